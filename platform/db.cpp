@@ -1,0 +1,822 @@
+#define SQLITE_HAS_CODEC 1
+#include "db.h"
+
+#include "numbers.h"
+#include "paths.h"
+#include "settings.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QThread>
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace trelon::db {
+
+// ---------------------------------------------------------------------------
+// Lock file
+
+QString lockFilePath(const QString& databasePath) {
+    const QFileInfo fi(databasePath);
+    QString base = fi.fileName();
+    const qsizetype dot = base.indexOf(QLatin1Char('.'));
+    if (dot >= 0) base.truncate(dot);
+    return fi.absolutePath() + QLatin1Char('/') + base.toLower() + QStringLiteral(".ldb");
+}
+
+namespace {
+bool sameFile(int fd, const QString& path) {
+    struct stat a {}, b {};
+    if (fstat(fd, &a) != 0) return false;
+    if (::stat(QFile::encodeName(path).constData(), &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+}  // namespace
+
+// One shared hold per lock file and process, counted by shared_ptr.
+class LockHold {
+public:
+    LockHold(const QString& lockPath, int timeoutMs) : path_(lockPath) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const QByteArray native = QFile::encodeName(lockPath);
+        for (;;) {
+            fd_ = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd_ < 0) {
+                throw Error(QStringLiteral("Не удалось создать файл блокировки %1: %2")
+                                .arg(lockPath, QString::fromLocal8Bit(strerror(errno))));
+            }
+            if (flock(fd_, LOCK_SH | LOCK_NB) == 0) {
+                if (sameFile(fd_, lockPath)) return;
+                // Removed by its last holder between our open and lock: take the new one.
+                ::close(fd_);
+                fd_ = -1;
+                continue;
+            }
+            ::close(fd_);
+            fd_ = -1;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                throw Error(QStringLiteral("База данных используется другой программой (%1)").arg(lockPath));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~LockHold() {
+        if (fd_ < 0) return;
+        if (flock(fd_, LOCK_EX | LOCK_NB) == 0 && sameFile(fd_, path_)) {
+            ::unlink(QFile::encodeName(path_).constData());
+        }
+        ::close(fd_);
+    }
+
+    static std::shared_ptr<LockHold> acquire(const QString& lockPath, int timeoutMs) {
+        static QMutex mutex;
+        static QHash<QString, std::weak_ptr<LockHold>> holds;
+        QMutexLocker guard(&mutex);
+        if (auto existing = holds.value(lockPath).lock()) return existing;
+        auto hold = std::make_shared<LockHold>(lockPath, timeoutMs);
+        holds.insert(lockPath, hold);
+        return hold;
+    }
+
+private:
+    QString path_;
+    int fd_ = -1;
+};
+
+bool isDatabaseInUse(const QString& databasePath) {
+    const QByteArray native = QFile::encodeName(lockFilePath(databasePath));
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;  // no lock file at all
+    const bool busy = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);  // also drops our lock
+    return busy;
+}
+
+ExclusiveUse::ExclusiveUse(const QString& databasePath) : path_(lockFilePath(databasePath)) {
+    const QByteArray native = QFile::encodeName(path_);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        fd_ = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0) return;
+        if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        if (sameFile(fd_, path_)) return;
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+ExclusiveUse::~ExclusiveUse() {
+    if (fd_ < 0) return;
+    ::unlink(QFile::encodeName(path_).constData());
+    ::close(fd_);
+}
+
+// ---------------------------------------------------------------------------
+// Connection
+
+namespace {
+
+void roundEvenFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const double x = sqlite3_value_double(argv[0]);
+    const int n = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    if (n < 0 || n > 15) {
+        sqlite3_result_error(ctx, "ROUND_EVEN: digits out of range", -1);
+        return;
+    }
+    sqlite3_result_double(ctx, num::roundEven(x, n));
+}
+
+QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+bool onlyBlanks(const char* tail) {
+    for (; tail && *tail; ++tail) {
+        if (!isspace((unsigned char)*tail) && *tail != ';') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Connection::Connection(const OpenOptions& options) : path_(options.path) {
+    if (!options.create && !QFileInfo(path_).isFile()) {
+        throw Error(QStringLiteral("Файл базы данных не найден: %1").arg(path_));
+    }
+    const int flags = SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    const QByteArray native = QFile::encodeName(path_);
+    if (sqlite3_open_v2(native.constData(), &db_, flags, nullptr) != SQLITE_OK) {
+        const QString text = db_ ? errorText(db_) : QStringLiteral("out of memory");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw Error(QStringLiteral("%1 (%2)").arg(text, path_));
+    }
+    const QByteArray key = (options.key.isEmpty() ? settings::databasePassword() : options.key).toUtf8();
+    if (sqlite3_key(db_, key.constData(), int(key.size())) != SQLITE_OK) {
+        const QString text = errorText(db_);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw Error(text);
+    }
+    sqlite3_busy_timeout(db_, options.busyTimeoutMs);
+    sqlite3_create_function_v2(db_, "ROUND_EVEN", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               roundEvenFunction, nullptr, nullptr, nullptr);
+    try {
+        // A wrong key or a file that is no database fails on the first read.
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        execScript(QStringLiteral("PRAGMA journal_mode=DELETE;"));
+        if (options.holdLock) lock_ = LockHold::acquire(lockFilePath(path_), options.busyTimeoutMs);
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+std::unique_ptr<Connection> Connection::openProgramDatabase() {
+    OpenOptions o;
+    o.path = paths::inProgramFolder(paths::names::Database);
+    return std::make_unique<Connection>(o);
+}
+
+Connection::~Connection() {
+    if (db_) sqlite3_close_v2(db_);
+    lock_.reset();
+}
+
+void Connection::fail(const QString& what) { throw Error(what + errorText(db_)); }
+
+Query Connection::prepare(const QString& sql) {
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK) {
+        throw Error(errorText(db_));
+    }
+    if (!stmt) throw Error(QStringLiteral("Пустой текст запроса"));
+    if (!onlyBlanks(tail)) {
+        sqlite3_finalize(stmt);
+        throw Error(QStringLiteral("Текст запроса содержит более одной инструкции"));
+    }
+    return Query(this, stmt, QString());
+}
+
+void Connection::execScript(const QString& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString text = err ? QString::fromUtf8(err) : errorText(db_);
+        sqlite3_free(err);
+        throw Error(text);
+    }
+}
+
+int Connection::exec(const QString& sql, const QVariantList& values) {
+    Query q = prepare(sql);
+    q.bindAll(values);
+    return q.exec();
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& values) {
+    Query q = prepare(sql);
+    q.bindAll(values);
+    QVariant v;
+    if (q.next()) v = q.value(0);
+    q.reset();
+    return v;
+}
+
+qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+bool Connection::inTransaction() const { return !sqlite3_get_autocommit(db_); }
+
+QString Connection::tableName(const QString& anyCase) {
+    Query q = prepare(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE "
+        "ORDER BY name = ?1 DESC LIMIT 1"));
+    q.bind(1, anyCase);
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+QStringList Connection::columnNames(const QString& table) {
+    const QString declared = tableName(table);
+    if (declared.isEmpty()) throw Error(QStringLiteral("Таблица %1 не найдена").arg(table));
+    QString quoted = declared;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    Query q = prepare(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted));
+    QStringList out;
+    while (q.next()) out << q.value(1).toString();
+    return out;
+}
+
+QString Connection::columnName(const QString& table, const QString& anyCase) {
+    for (const QString& c : columnNames(table)) {
+        if (c.compare(anyCase, Qt::CaseInsensitive) == 0) return c;
+    }
+    return QString();
+}
+
+Connection::SavedDef Connection::findSaved(const QString& name) {
+    SavedDef def;
+    if (tableName(QStringLiteral("T_SAVED_QUERY")).isEmpty()) return def;
+    Query q = prepare(QStringLiteral(
+        "SELECT NAME, KIND, PARAM_COUNT, SQL_TEXT FROM T_SAVED_QUERY WHERE NAME = ?1 COLLATE NOCASE LIMIT 1"));
+    q.bind(1, name);
+    if (q.next()) {
+        def.name = q.value(0).toString();
+        def.kind = q.value(1).toInt();
+        def.paramCount = q.value(2).toInt();
+        def.sql = q.value(3).toString();
+    }
+    q.reset();
+    return def;
+}
+
+bool Connection::hasSavedQuery(const QString& name) { return !findSaved(name).name.isEmpty(); }
+
+Query Connection::savedQuery(const QString& name, const QVariantList& values) {
+    const SavedDef def = findSaved(name);
+    if (def.name.isEmpty()) throw Error(QStringLiteral("Запрос %1 не найден в базе данных").arg(name));
+    if (values.size() != def.paramCount) {
+        throw Error(QStringLiteral("Запрос %1: ожидается параметров %2, передано %3")
+                        .arg(def.name).arg(def.paramCount).arg(values.size()));
+    }
+    Query q = [&] {
+        try {
+            return prepare(def.sql);
+        } catch (const Error& e) {
+            throw Error(QStringLiteral("Запрос %1: %2").arg(def.name, e.text()));
+        }
+    }();
+    if (q.parameterCount() != def.paramCount) {
+        throw Error(QStringLiteral("Запрос %1: число параметров в тексте (%2) не совпадает с описанием (%3)")
+                        .arg(def.name).arg(q.parameterCount()).arg(def.paramCount));
+    }
+    q.label_ = def.name;
+    q.bindAll(values);
+    return q;
+}
+
+Query Connection::selectFrom(const QString& name, const QVariantList& values) {
+    if (hasSavedQuery(name)) return savedQuery(name, values);
+    const QString declared = tableName(name);
+    if (declared.isEmpty()) throw Error(QStringLiteral("Запрос или таблица %1 не найдены").arg(name));
+    if (!values.isEmpty()) throw Error(QStringLiteral("Таблица %1 не принимает параметров").arg(declared));
+    QString quoted = declared;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    Query q = prepare(QStringLiteral("SELECT * FROM \"%1\"").arg(quoted));
+    q.label_ = declared;
+    return q;
+}
+
+int Connection::execSavedQuery(const QString& name, const QVariantList& values) {
+    Query q = savedQuery(name, values);
+    return q.exec();
+}
+
+// ---------------------------------------------------------------------------
+// Query
+
+Query::Query(Connection* c, sqlite3_stmt* s, QString label) : conn_(c), stmt_(s), label_(std::move(label)) {}
+Query::Query(Query&& o) noexcept : conn_(o.conn_), stmt_(o.stmt_), label_(std::move(o.label_)), done_(o.done_) {
+    o.stmt_ = nullptr;
+}
+Query& Query::operator=(Query&& o) noexcept {
+    if (this != &o) {
+        if (stmt_) sqlite3_finalize(stmt_);
+        conn_ = o.conn_;
+        stmt_ = o.stmt_;
+        label_ = std::move(o.label_);
+        done_ = o.done_;
+        o.stmt_ = nullptr;
+    }
+    return *this;
+}
+Query::~Query() {
+    if (stmt_) sqlite3_finalize(stmt_);
+}
+
+int Query::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+
+void Query::bindValue(int index, const QVariant& v) {
+    int rc = SQLITE_OK;
+    if (!v.isValid() || v.isNull()) {
+        rc = sqlite3_bind_null(stmt_, index);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(stmt_, index, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+            rc = sqlite3_bind_int64(stmt_, index, v.toLongLong());
+            break;
+        case QMetaType::ULongLong:
+        case QMetaType::ULong:
+            if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
+                throw Error(QStringLiteral("Значение параметра вне допустимого диапазона"));
+            }
+            rc = sqlite3_bind_int64(stmt_, index, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt_, index, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(stmt_, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDateTime:
+            rc = sqlite3_bind_text(stmt_, index,
+                                   v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8().constData(),
+                                   -1, SQLITE_TRANSIENT);
+            break;
+        case QMetaType::QDate:
+            rc = sqlite3_bind_text(stmt_, index,
+                                   v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8().constData(), -1,
+                                   SQLITE_TRANSIENT);
+            break;
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt_, index, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+        }
+        }
+    }
+    if (rc != SQLITE_OK) throw Error(errorText(conn_->handle()));
+}
+
+Query& Query::bind(const QString& name, const QVariant& value) {
+    const QString wanted = name.startsWith(QLatin1Char(':')) || name.startsWith(QLatin1Char('@')) ||
+                                   name.startsWith(QLatin1Char('$'))
+                               ? name.mid(1)
+                               : name;
+    bool found = false;
+    for (int i = 1; i <= parameterCount(); ++i) {
+        const char* n = sqlite3_bind_parameter_name(stmt_, i);
+        if (!n || !*n || n[0] == '?') continue;
+        if (QString::fromUtf8(n + 1).compare(wanted, Qt::CaseInsensitive) == 0) {
+            bindValue(i, value);
+            found = true;
+        }
+    }
+    if (!found) throw Error(QStringLiteral("Параметр %1 не найден в тексте запроса").arg(name));
+    return *this;
+}
+
+Query& Query::bind(int position, const QVariant& value) {
+    if (position < 1 || position > parameterCount()) {
+        throw Error(QStringLiteral("Номер параметра %1 вне диапазона").arg(position));
+    }
+    bindValue(position, value);
+    return *this;
+}
+
+Query& Query::bindAll(const QVariantList& values) {
+    if (values.size() > parameterCount()) {
+        throw Error(QStringLiteral("Передано параметров %1, ожидается %2").arg(values.size()).arg(parameterCount()));
+    }
+    for (int i = 0; i < values.size(); ++i) bindValue(i + 1, values[i]);
+    return *this;
+}
+
+bool Query::next() {
+    if (done_) {
+        sqlite3_reset(stmt_);
+        done_ = false;
+    }
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(stmt_);  // releases the read lock, keeps the bindings
+        done_ = true;
+        return false;
+    }
+    sqlite3_reset(stmt_);
+    const QString text = errorText(conn_->handle());
+    done_ = true;
+    throw Error(label_.isEmpty() ? text : QStringLiteral("Запрос %1: %2").arg(label_, text));
+}
+
+int Query::exec() {
+    while (next()) {
+    }
+    return sqlite3_changes(conn_->handle());
+}
+
+void Query::reset() {
+    sqlite3_reset(stmt_);
+    done_ = false;
+}
+
+int Query::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QString Query::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(stmt_, i)); }
+
+int Query::columnIndex(const QString& name) const {
+    for (int i = 0; i < columnCount(); ++i) {
+        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+QVariant Query::value(int i) const {
+    switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt_, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
+                                          sqlite3_column_bytes(stmt_, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
+                                   sqlite3_column_bytes(stmt_, i)));
+    default:
+        return QVariant();
+    }
+}
+
+QVariant Query::value(const QString& name) const {
+    const int i = columnIndex(name);
+    if (i < 0) {
+        throw Error(label_.isEmpty() ? QStringLiteral("Поле %1 не найдено").arg(name)
+                                     : QStringLiteral("Запрос %1: поле %2 не найдено").arg(label_, name));
+    }
+    return value(i);
+}
+
+std::vector<QVariantList> Query::all() {
+    std::vector<QVariantList> rows;
+    while (next()) {
+        QVariantList row;
+        for (int i = 0; i < columnCount(); ++i) row << value(i);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// ---------------------------------------------------------------------------
+// Transaction
+
+Transaction::Transaction(Connection& c) : c_(c) {
+    if (c_.txDepth_ == 0 && !c_.inTransaction()) {
+        c_.execScript(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        savepoint_ = QStringLiteral("sp%1").arg(c_.txDepth_);
+        c_.execScript(QStringLiteral("SAVEPOINT %1").arg(savepoint_));
+    }
+    ++c_.txDepth_;
+}
+
+Transaction::~Transaction() {
+    if (!open_) return;
+    --c_.txDepth_;
+    try {
+        if (savepoint_.isEmpty()) {
+            c_.execScript(QStringLiteral("ROLLBACK"));
+        } else {
+            c_.execScript(QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(savepoint_));
+        }
+    } catch (...) {
+        // Nothing to do: the engine already rolled back.
+    }
+}
+
+void Transaction::commit() {
+    if (!open_) return;
+    c_.execScript(savepoint_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE %1").arg(savepoint_));
+    open_ = false;
+    --c_.txDepth_;
+}
+
+// ---------------------------------------------------------------------------
+// RecordSet
+
+namespace {
+QString quoteIdent(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    const bool an = !a.isValid() || a.isNull();
+    const bool bn = !b.isValid() || b.isNull();
+    if (an || bn) return an == bn;
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
+        return a.typeId() == b.typeId() && a.toString() == b.toString();
+    }
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray) {
+        return a.toByteArray() == b.toByteArray();
+    }
+    return a.toDouble() == b.toDouble();
+}
+
+FieldType typeFromDecl(const char* decl) {
+    if (!decl) return FieldType::Text;
+    const QString d = QString::fromUtf8(decl).toUpper();
+    if (d.contains(QLatin1String("INT"))) return FieldType::Integer;
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
+        return FieldType::Real;
+    if (d.contains(QLatin1String("BLOB"))) return FieldType::Blob;
+    return FieldType::Text;
+}
+}  // namespace
+
+RecordSet::RecordSet(Connection& c, const QString& table, const QString& where, const QString& orderBy) : c_(&c) {
+    table_ = c.tableName(table);
+    if (table_.isEmpty()) throw Error(QStringLiteral("Таблица %1 не найдена").arg(table));
+    writable_ = true;
+    sql_ = QStringLiteral("SELECT rowid, * FROM %1").arg(quoteIdent(table_));
+    if (!where.isEmpty()) sql_ += QStringLiteral(" WHERE ") + where;
+    if (!orderBy.isEmpty()) sql_ += QStringLiteral(" ORDER BY ") + orderBy;
+}
+
+RecordSet RecordSet::readOnly(Connection& c, const QString& sql) {
+    RecordSet r;
+    r.c_ = &c;
+    r.sql_ = sql;
+    return r;
+}
+
+RecordSet& RecordSet::param(const QString& name, const QVariant& value) {
+    params_.insert(name, value);
+    return *this;
+}
+
+void RecordSet::load() {
+    Query q = c_->prepare(sql_);
+    for (auto it = params_.cbegin(); it != params_.cend(); ++it) q.bind(it.key(), it.value());
+    const int offset = writable_ ? 1 : 0;
+    std::vector<Field> stored;
+    for (int i = offset; i < q.columnCount(); ++i) {
+        Field f;
+        f.name = q.columnName(i);
+        f.type = typeFromDecl(sqlite3_column_decltype(q.stmt_, i));
+        stored.push_back(f);
+    }
+    rows_.clear();
+    rowIds_.clear();
+    while (q.next()) {
+        Row row;
+        for (int i = offset; i < q.columnCount(); ++i) row << q.value(i);
+        rows_.push_back(std::move(row));
+        rowIds_.push_back(writable_ ? q.value(0).toLongLong() : qint64(rows_.size()));
+    }
+    // Formats and lookup fields set by the caller survive a reread of the same columns.
+    bool same = int(stored.size()) == storedFields_;
+    for (size_t i = 0; same && i < stored.size(); ++i) same = fields_[i].name == stored[i].name;
+    if (same) return;
+    fields_ = std::move(stored);
+    storedFields_ = int(fields_.size());
+    lookups_.assign(fields_.size(), Lookup());
+}
+
+void RecordSet::open() {
+    load();
+    open_ = true;
+    editing_ = false;
+    applyFilter();
+    current_ = visible_.empty() ? -1 : 0;
+}
+
+void RecordSet::refresh() {
+    if (editing_) post();
+    const qint64 keep = current_ >= 0 ? rowId(current_) : -1;
+    load();
+    applyFilter();
+    current_ = visible_.empty() ? -1 : 0;
+    for (int i = 0; i < rowCount(); ++i) {
+        if (rowId(i) == keep) current_ = i;
+    }
+}
+
+void RecordSet::close() {
+    rows_.clear();
+    rowIds_.clear();
+    visible_.clear();
+    current_ = -1;
+    editing_ = false;
+    open_ = false;
+}
+
+int RecordSet::fieldIndex(const QString& name) const {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    }
+    return -1;
+}
+
+QVariant RecordSet::value(int row, int field) const {
+    if (row < 0 || row >= rowCount() || field < 0 || field >= fieldCount()) return QVariant();
+    const Row& r = rows_[size_t(visible_[size_t(row)])];
+    if (field < storedFields_) return r[field];
+    const Field& f = fields_[size_t(field)];
+    return lookups_[size_t(field)] ? lookups_[size_t(field)](r[f.lookupKey]) : QVariant();
+}
+
+QVariant RecordSet::value(int row, const QString& field) const {
+    const int i = fieldIndex(field);
+    if (i < 0) throw Error(QStringLiteral("Поле %1 не найдено").arg(field));
+    return value(row, i);
+}
+
+qint64 RecordSet::rowId(int row) const { return rowIds_[size_t(visible_[size_t(row)])]; }
+
+void RecordSet::applyFilter() {
+    visible_.clear();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (!filter_ || filter_(rows_[i])) visible_.push_back(int(i));
+    }
+}
+
+void RecordSet::setFilter(Predicate p) {
+    if (editing_) post();
+    const qint64 keep = current_ >= 0 && current_ < rowCount() ? rowId(current_) : -1;
+    filter_ = std::move(p);
+    applyFilter();
+    current_ = visible_.empty() ? -1 : 0;
+    for (int i = 0; i < rowCount(); ++i) {
+        if (rowId(i) == keep) current_ = i;
+    }
+}
+
+void RecordSet::addLookupField(const QString& name, const QString& keyField, Lookup lookup) {
+    const int key = fieldIndex(keyField);
+    if (key < 0 || key >= storedFields_) throw Error(QStringLiteral("Поле %1 не найдено").arg(keyField));
+    Field f;
+    f.name = name;
+    f.type = FieldType::Text;
+    f.lookupKey = key;
+    fields_.push_back(f);
+    lookups_.push_back(std::move(lookup));
+}
+
+void RecordSet::setCurrent(int row) {
+    if (row == current_) return;
+    if (editing_) post();
+    current_ = (row >= 0 && row < rowCount()) ? row : -1;
+}
+
+void RecordSet::setValue(const QString& field, const QVariant& value) {
+    const int i = fieldIndex(field);
+    if (i < 0) throw Error(QStringLiteral("Поле %1 не найдено").arg(field));
+    setValue(i, value);
+}
+
+void RecordSet::setValue(int field, const QVariant& value) {
+    if (current_ < 0) throw Error(QStringLiteral("Нет текущей записи"));
+    if (field < 0 || field >= storedFields_) throw Error(QStringLiteral("Поле только для чтения"));
+    if (!writable_) throw Error(QStringLiteral("Набор данных только для чтения"));
+    Row& r = rows_[size_t(visible_[size_t(current_)])];
+    if (!editing_) {
+        before_ = r;
+        editing_ = true;
+    }
+    r[field] = value;
+}
+
+QVariant RecordSet::oldValue(int field) const {
+    if (editing_ && field >= 0 && field < storedFields_) return before_[field];
+    return value(current_, field);
+}
+
+bool RecordSet::post() {
+    if (!editing_) return false;
+    if (beforePost) beforePost(*this);
+    const Row& r = rows_[size_t(visible_[size_t(current_)])];
+    QStringList sets;
+    QVariantList values;
+    for (int i = 0; i < storedFields_; ++i) {
+        if (!sameValue(r[i], before_[i])) {
+            sets << QStringLiteral("%1 = ?%2").arg(quoteIdent(fields_[size_t(i)].name)).arg(values.size() + 1);
+            values << r[i];
+        }
+    }
+    if (sets.isEmpty()) {
+        editing_ = false;
+        return false;
+    }
+    values << rowId(current_);
+    c_->exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                 .arg(quoteIdent(table_), sets.join(QStringLiteral(", ")))
+                 .arg(values.size()),
+             values);
+    editing_ = false;
+    return true;
+}
+
+void RecordSet::cancel() {
+    if (!editing_) return;
+    rows_[size_t(visible_[size_t(current_)])] = before_;
+    editing_ = false;
+}
+
+void RecordSet::append(const QVariantMap& values) {
+    if (!writable_) throw Error(QStringLiteral("Набор данных только для чтения"));
+    if (editing_) post();
+    QStringList cols, marks;
+    QVariantList binds;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QString declared = c_->columnName(table_, it.key());
+        if (declared.isEmpty()) throw Error(QStringLiteral("Поле %1 не найдено в таблице %2").arg(it.key(), table_));
+        cols << quoteIdent(declared);
+        binds << it.value();
+        marks << QStringLiteral("?%1").arg(binds.size());
+    }
+    const QString sql = cols.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(table_))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(quoteIdent(table_), cols.join(QStringLiteral(", ")),
+                                       marks.join(QStringLiteral(", ")));
+    c_->exec(sql, binds);
+    const qint64 id = c_->lastInsertRowId();
+    Query q = c_->prepare(QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid = ?1").arg(quoteIdent(table_)));
+    q.bind(1, id);
+    if (!q.next()) throw Error(QStringLiteral("Добавленная запись не найдена"));
+    Row row;
+    for (int i = 1; i < q.columnCount(); ++i) row << q.value(i);
+    q.reset();
+    rows_.push_back(row);
+    rowIds_.push_back(id);
+    applyFilter();
+    current_ = -1;
+    for (int i = 0; i < rowCount(); ++i) {
+        if (rowId(i) == id) current_ = i;
+    }
+}
+
+void RecordSet::deleteCurrent() {
+    if (!writable_) throw Error(QStringLiteral("Набор данных только для чтения"));
+    if (current_ < 0) return;
+    if (editing_) cancel();
+    const qint64 id = rowId(current_);
+    c_->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoteIdent(table_)), {id});
+    const size_t raw = size_t(visible_[size_t(current_)]);
+    rows_.erase(rows_.begin() + long(raw));
+    rowIds_.erase(rowIds_.begin() + long(raw));
+    const int was = current_;
+    applyFilter();
+    current_ = rowCount() == 0 ? -1 : std::min(was, rowCount() - 1);
+}
+
+}  // namespace trelon::db

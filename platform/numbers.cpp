@@ -1,0 +1,150 @@
+#include "numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace trelon::num {
+namespace {
+
+// Round the exact value of x*scale to an integer; scale is a power of ten
+// whose product error fma can capture.
+double roundScaled(double x, double scale, bool tiesEven) {
+    if (!std::isfinite(x)) return x;
+    const double p = x * scale;
+    const double e = std::fma(x, scale, -p);  // x*scale == p + e exactly
+    const double lo = std::floor(p);
+    const double frac = p - lo;  // exact for |p| < 2^52
+    double n;
+    if (frac > 0.5) {
+        n = lo + 1;
+    } else if (frac < 0.5) {
+        n = lo;
+        // p may sit just below a half while the exact product is above it, or
+        // just at an integer boundary; e decides only on exact halves.
+    } else if (e > 0) {
+        n = lo + 1;
+    } else if (e < 0) {
+        n = lo;
+    } else if (tiesEven) {
+        n = std::fmod(lo, 2.0) == 0 ? lo : lo + 1;
+    } else {
+        n = p > 0 ? lo + 1 : lo;
+    }
+    if (std::fabs(p) >= 4503599627370496.0) n = p;  // already integral
+    return n + 0.0;
+}
+
+std::string fixed0(double v) {
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+double tenths(double x) { return roundScaled(x, 10.0, true); }
+double tenthsAway(double x) { return roundScaled(x, 10.0, false); }
+
+double roundEven(double x, int n) {
+    if (n <= 0) return roundScaled(x, 1.0, true);
+    const double scale = std::pow(10.0, n);
+    return roundScaled(x, scale, true) / scale + 0.0;
+}
+
+QString integerText(double v) {
+    if (v == 0 || !std::isfinite(v)) return v == 0 ? QStringLiteral("0") : QString::number(v);
+    return QString::fromStdString(fixed0(v));
+}
+
+QString formatI(double x) { return integerText(std::nearbyint(x) + 0.0); }
+
+QString formatF0(double x) { return integerText(std::round(x) + 0.0); }
+
+QString formatF1(double x) {
+    const double t = tenthsAway(x);
+    if (t == 0) return QStringLiteral("0,0");
+    std::string s = fixed0(std::fabs(t));
+    if (s.size() < 2) s.insert(0, 1, '0');
+    s.insert(s.size() - 1, 1, ',');
+    if (t < 0) s.insert(0, 1, '-');
+    return QString::fromStdString(s);
+}
+
+QString numberText(double x) {
+    if (x == 0) return QStringLiteral("0");
+    if (std::isnan(x)) return QStringLiteral("NAN");
+    if (std::isinf(x)) return x > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+    std::string s(buf, r.ptr);  // [-]d.ddddddddddddddde[+-]xx
+    bool neg = false;
+    if (s[0] == '-') { neg = true; s.erase(0, 1); }
+    const auto epos = s.find('e');
+    int exp = std::stoi(s.substr(epos + 1));
+    std::string digits = s.substr(0, 1) + s.substr(2, epos - 2);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string out;
+    if (exp >= 15 || exp < -5) {
+        out = digits.substr(0, 1);
+        if (digits.size() > 1) out += "," + digits.substr(1);
+        out += "E" + std::to_string(exp);
+    } else if (exp >= 0) {
+        if ((int)digits.size() <= exp + 1) {
+            out = digits + std::string(exp + 1 - digits.size(), '0');
+        } else {
+            out = digits.substr(0, exp + 1) + "," + digits.substr(exp + 1);
+        }
+    } else {
+        out = "0," + std::string(-exp - 1, '0') + digits;
+    }
+    if (neg) out.insert(0, 1, '-');
+    return QString::fromStdString(out);
+}
+
+std::optional<double> parseDecimal(const QString& text, bool allowDot) {
+    const QByteArray raw = text.toLatin1();
+    if (raw.isEmpty() || raw.size() != text.size()) return std::nullopt;
+    std::string s = raw.toStdString();
+    // Grammar: [+-]? digits [sep digits]? ([eE][+-]?digits)? with at least one mantissa digit.
+    size_t i = 0;
+    if (s[i] == '+' || s[i] == '-') ++i;
+    size_t digits = 0;
+    while (i < s.size() && std::isdigit((unsigned char)s[i])) { ++i; ++digits; }
+    if (i < s.size() && (s[i] == ',' || (allowDot && s[i] == '.'))) {
+        s[i] = '.';
+        ++i;
+        while (i < s.size() && std::isdigit((unsigned char)s[i])) { ++i; ++digits; }
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        size_t ed = 0;
+        while (i < s.size() && std::isdigit((unsigned char)s[i])) { ++i; ++ed; }
+        if (ed == 0) return std::nullopt;
+    }
+    if (i != s.size()) return std::nullopt;
+    const char* b = s.data();
+    if (*b == '+') ++b;
+    double v = 0;
+    auto r = std::from_chars(b, s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v + 0.0;
+}
+
+std::optional<qint64> parseInteger(const QString& text) {
+    const QByteArray raw = text.toLatin1();
+    if (raw.isEmpty() || raw.size() != text.size()) return std::nullopt;
+    const char* b = raw.constData();
+    const char* e = b + raw.size();
+    if (*b == '+') ++b;
+    if (b == e) return std::nullopt;
+    qint64 v = 0;
+    auto r = std::from_chars(b, e, v);
+    if (r.ec != std::errc() || r.ptr != e) return std::nullopt;
+    return v;
+}
+
+}  // namespace trelon::num

@@ -1,0 +1,252 @@
+#include "db.h"
+#include "tempdir.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace trelon::db;
+
+class DbTest : public TempDirTest {
+protected:
+    QString dbPath() const { return path(QStringLiteral("DB1TRL.mdb")); }
+    std::unique_ptr<Connection> make(const QString& key = {}) {
+        OpenOptions o;
+        o.path = dbPath();
+        o.key = key;
+        o.create = true;
+        auto c = std::make_unique<Connection>(o);
+        c->execScript(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS T_DATA (ID INTEGER, ID_SECTION INTEGER, NAME TEXT, GR3 REAL DEFAULT 0);"
+            "CREATE TABLE IF NOT EXISTS T_SAVED_QUERY (NAME TEXT PRIMARY KEY COLLATE NOCASE, KIND INTEGER,"
+            " PARAM_COUNT INTEGER, SQL_TEXT TEXT);"));
+        return c;
+    }
+    std::unique_ptr<Connection> openExisting(const QString& key = {}) {
+        OpenOptions o;
+        o.path = dbPath();
+        o.key = key;
+        return std::make_unique<Connection>(o);
+    }
+};
+
+TEST_F(DbTest, OpenFailsAtConnectAndChangesNothing) {
+    // Missing file: refused, and not created.
+    try {
+        openExisting();
+        FAIL() << "missing file opened";
+    } catch (const Error& e) {
+        EXPECT_FALSE(QFile::exists(dbPath()));
+    }
+    make()->exec(QStringLiteral("INSERT INTO T_DATA (ID) VALUES (1)"));
+    const QByteArray before = [&] { QFile f(dbPath()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    // Wrong key: fails at connect, the text never shows either key.
+    try {
+        openExisting(QStringLiteral("wrong-key-123"));
+        FAIL() << "wrong key opened";
+    } catch (const Error& e) {
+        EXPECT_FALSE(e.text().contains(QStringLiteral("wrong-key-123")));
+        EXPECT_FALSE(e.text().contains(QStringLiteral("qorvu")));
+    }
+    QFile f(dbPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    // Not a database.
+    writeFile(QStringLiteral("junk.mdb"), QByteArray(4096, 'j'));
+    OpenOptions o;
+    o.path = path(QStringLiteral("junk.mdb"));
+    EXPECT_THROW(Connection c(o), Error);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("junk.ldb"))));
+}
+
+TEST_F(DbTest, FileIsEncrypted) {
+    make()->exec(QStringLiteral("INSERT INTO T_DATA (ID, NAME) VALUES (1, 'секрет')"));
+    QFile f(dbPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_FALSE(bytes.startsWith("SQLite format 3"));
+    EXPECT_FALSE(bytes.contains(QStringLiteral("секрет").toUtf8()));
+    const QString cli = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    if (!cli.isEmpty()) {
+        QProcess p;
+        p.start(cli, {dbPath(), QStringLiteral("SELECT count(*) FROM sqlite_master;")});
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_FALSE(p.readAllStandardOutput().trimmed() == "2");
+    }
+    EXPECT_EQ(openExisting()->scalar(QStringLiteral("SELECT NAME FROM T_DATA")).toString(), QStringLiteral("секрет"));
+}
+
+TEST_F(DbTest, NamedParametersBindRegardlessOfCase) {
+    auto c = make();
+    c->exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_SECTION, GR3) VALUES (?1, ?2, ?3)"), {7, 5, 12.5});
+    Query q = c->prepare(QStringLiteral("SELECT GR3 FROM T_DATA WHERE ID = :ID AND ID_SECTION = :ID_Section"));
+    q.bind(QStringLiteral(":id"), 7).bind(QStringLiteral("ID_SECTION"), 5);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(QStringLiteral("gr3")).toDouble(), 12.5);
+    EXPECT_FALSE(q.next());
+    EXPECT_THROW(q.bind(QStringLiteral(":nope"), 1), Error);
+    EXPECT_THROW(c->prepare(QStringLiteral("SELECT 1; DROP TABLE T_DATA")), Error);
+    // Text is bound as text, never spliced.
+    c->exec(QStringLiteral("INSERT INTO T_DATA (ID, NAME) VALUES (8, ?1)"), {QStringLiteral("x'); DROP TABLE T_DATA; --")});
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT count(*) FROM T_DATA")).toInt(), 2);
+}
+
+TEST_F(DbTest, CaseInsensitiveNames) {
+    auto c = make();
+    EXPECT_EQ(c->tableName(QStringLiteral("t_data")), QStringLiteral("T_DATA"));
+    EXPECT_EQ(c->columnName(QStringLiteral("T_Data"), QStringLiteral("id_section")), QStringLiteral("ID_SECTION"));
+    EXPECT_TRUE(c->tableName(QStringLiteral("T_NONE")).isEmpty());
+}
+
+TEST_F(DbTest, SavedQueriesByNameWithPositionalValues) {
+    auto c = make();
+    c->exec(QStringLiteral("INSERT INTO T_SAVED_QUERY VALUES ('Q_Rows', 1, 2, "
+                           "'SELECT ID, GR3 FROM T_DATA WHERE ID = ?1 AND ID_SECTION = ?2 ORDER BY ID')"));
+    c->exec(QStringLiteral("INSERT INTO T_SAVED_QUERY VALUES ('Q_Add', 2, 2, "
+                           "'INSERT INTO T_DATA (ID, ID_SECTION) VALUES (?1, ?2)')"));
+    c->exec(QStringLiteral("INSERT INTO T_SAVED_QUERY VALUES ('Q_Bad', 1, 1, 'SELECT ?1, ?2')"));
+    EXPECT_EQ(c->execSavedQuery(QStringLiteral("q_add"), {3, 9}), 1);
+    Query q = c->savedQuery(QStringLiteral("Q_ROWS"), {3, 9});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(QStringLiteral("ID")).toInt(), 3);
+    EXPECT_EQ(q.value(1).toDouble(), 0.0);  // DEFAULT 0
+    Query viaSelect = c->selectFrom(QStringLiteral("Q_Rows"), {3, 9});
+    EXPECT_TRUE(viaSelect.next());
+    Query table = c->selectFrom(QStringLiteral("t_data"));
+    EXPECT_TRUE(table.next());
+    EXPECT_THROW(c->savedQuery(QStringLiteral("Q_Rows"), {3}), Error);
+    EXPECT_THROW(c->savedQuery(QStringLiteral("Q_Bad"), {1}), Error);
+    EXPECT_THROW(c->savedQuery(QStringLiteral("Q_Missing")), Error);
+    EXPECT_THROW(c->selectFrom(QStringLiteral("T_DATA; DROP TABLE T_DATA")), Error);
+}
+
+TEST_F(DbTest, TransactionsRollBackUnlessCommitted) {
+    auto c = make();
+    {
+        Transaction t(*c);
+        c->exec(QStringLiteral("INSERT INTO T_DATA (ID) VALUES (1)"));
+        {
+            Transaction inner(*c);
+            c->exec(QStringLiteral("INSERT INTO T_DATA (ID) VALUES (2)"));
+        }  // inner rolled back
+        t.commit();
+    }
+    {
+        Transaction t(*c);
+        c->exec(QStringLiteral("INSERT INTO T_DATA (ID) VALUES (3)"));
+    }
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT group_concat(ID) FROM T_DATA")).toString(), QStringLiteral("1"));
+    EXPECT_FALSE(c->inTransaction());
+}
+
+TEST_F(DbTest, RecordSetEditPostCancelAppendDelete) {
+    auto c = make();
+    for (int i = 1; i <= 4; ++i) c->exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_SECTION, GR3) VALUES (1, ?1, ?2)"), {i, i * 1.5});
+    RecordSet rs(*c, QStringLiteral("t_data"), QStringLiteral("ID = :ID"), QStringLiteral("ID_SECTION"));
+    rs.param(QStringLiteral(":ID"), 1).open();
+    ASSERT_EQ(rs.rowCount(), 4);
+    EXPECT_EQ(rs.field(rs.fieldIndex(QStringLiteral("gr3"))).type, FieldType::Real);
+    rs.setFilter([&](const RecordSet::Row& r) { return r[rs.fieldIndex(QStringLiteral("ID_SECTION"))].toInt() <= 2; });
+    EXPECT_EQ(rs.rowCount(), 2);
+    rs.setCurrent(1);
+    rs.setValue(QStringLiteral("GR3"), 99.0);
+    EXPECT_EQ(rs.oldValue(rs.fieldIndex(QStringLiteral("GR3"))).toDouble(), 3.0);
+    rs.cancel();
+    EXPECT_EQ(rs.value(1, QStringLiteral("GR3")).toDouble(), 3.0);
+    rs.setValue(QStringLiteral("GR3"), 42.0);
+    rs.setCurrent(0);  // moving posts
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT GR3 FROM T_DATA WHERE ID_SECTION = 2")).toDouble(), 42.0);
+    rs.setValue(QStringLiteral("GR3"), 1.5);  // unchanged value: nothing to store
+    EXPECT_FALSE(rs.post());
+    rs.append({{QStringLiteral("ID"), 1}, {QStringLiteral("id_section"), 0}});
+    EXPECT_EQ(rs.rowCount(), 3);
+    EXPECT_EQ(rs.value(rs.current(), QStringLiteral("GR3")).toDouble(), 0.0);
+    rs.deleteCurrent();
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT count(*) FROM T_DATA")).toInt(), 4);
+    EXPECT_THROW(rs.append({{QStringLiteral("NOPE"), 1}}), Error);
+    rs.addLookupField(QStringLiteral("Dic_Val_Name"), QStringLiteral("ID_SECTION"),
+                      [](const QVariant& k) { return QVariant(QStringLiteral("S%1").arg(k.toInt())); });
+    EXPECT_EQ(rs.value(0, QStringLiteral("dic_val_name")).toString(), QStringLiteral("S1"));
+    rs.refresh();
+    EXPECT_EQ(rs.value(0, QStringLiteral("Dic_Val_Name")).toString(), QStringLiteral("S1"));
+}
+
+TEST_F(DbTest, LockFileLifecycle) {
+    const QString ldb = path(QStringLiteral("db1trl.ldb"));
+    EXPECT_EQ(lockFilePath(dbPath()), ldb);
+    make().reset();
+    EXPECT_FALSE(QFile::exists(ldb));
+    {
+        auto a = openExisting();
+        auto b = openExisting();  // same process: one shared hold
+        EXPECT_TRUE(QFile::exists(ldb));
+        EXPECT_TRUE(isDatabaseInUse(dbPath()));
+        ExclusiveUse ex(dbPath());
+        EXPECT_FALSE(ex.acquired());
+    }
+    EXPECT_FALSE(QFile::exists(ldb));
+    EXPECT_FALSE(isDatabaseInUse(dbPath()));
+}
+
+TEST_F(DbTest, AnotherProcessAndAStaleLockFile) {
+    make().reset();
+    const QString ldb = path(QStringLiteral("db1trl.ldb"));
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        char c = 0;
+        try {
+            auto conn = openExisting();
+            c = 'y';
+            (void)!write(toParent[1], &c, 1);
+            (void)!read(toChild[0], &c, 1);
+            _exit(0);  // like a crash: no destructors, the lock file stays
+        } catch (...) {
+            c = 'n';
+            (void)!write(toParent[1], &c, 1);
+        }
+        _exit(1);
+    }
+    char c = 0;
+    ASSERT_EQ(read(toParent[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    EXPECT_TRUE(isDatabaseInUse(dbPath()));
+    {
+        ExclusiveUse ex(dbPath());
+        EXPECT_FALSE(ex.acquired());
+    }
+    {
+        auto mine = openExisting();  // shared use is allowed alongside
+        EXPECT_EQ(mine->scalar(QStringLiteral("SELECT count(*) FROM T_DATA")).toInt(), 0);
+    }
+    EXPECT_TRUE(QFile::exists(ldb));  // the child still holds it
+    (void)!write(toChild[1], "g", 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(QFile::exists(ldb));  // left behind by the "crash"
+    EXPECT_FALSE(isDatabaseInUse(dbPath()));
+    {
+        ExclusiveUse ex(dbPath());
+        EXPECT_TRUE(ex.acquired());
+        OpenOptions o;
+        o.path = dbPath();
+        o.busyTimeoutMs = 100;
+        EXPECT_THROW(Connection blocked(o), Error);  // exclusive use keeps others out
+    }
+    EXPECT_FALSE(QFile::exists(ldb));
+    auto again = openExisting();
+    EXPECT_TRUE(QFile::exists(ldb));
+}
+
+TEST_F(DbTest, RoundEvenInSql) {
+    auto c = make();
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT ROUND_EVEN(2.5, 0)")).toDouble(), 2.0);
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT ROUND_EVEN(0.125, 2)")).toDouble(), 0.12);
+    EXPECT_TRUE(c->scalar(QStringLiteral("SELECT ROUND_EVEN(NULL, 2)")).isNull());
+}
