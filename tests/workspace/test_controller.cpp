@@ -5,6 +5,7 @@
 #include "orgtree.h"
 #include "tempdir.h"
 #include "wsfixture.h"
+#include "fixturedb.h"
 
 using namespace trelon;
 using namespace trelon::ws;
@@ -227,6 +228,58 @@ TEST_F(ControllerTest, ARefusedPostIsReportedAndDropped) {
     EXPECT_TRUE(DM->isConnected());
     EXPECT_TRUE(ws->close()) << "the edit was dropped, so the next close succeeds";
     EXPECT_FALSE(DM->isConnected());
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped database made by the generator, with a head organisation and a branch.
+class ShippedDatabaseTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        fixture::makeDatabase(tmp_.path(), fixture::Head);
+        paths::setProgramFolderOverride(tmp_.path());
+        dm = std::make_unique<TDM>();
+        dm->connect();
+        dm->DBConn().exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES "
+                                         "(1000, 1000, 'Университет'), (1001, 1000, 'Филиал')"));
+        ws = std::make_unique<Workspace>();
+        ASSERT_TRUE(ws->activate());
+        ws->buildPlan();
+    }
+    void TearDown() override {
+        ws.reset();
+        dm.reset();
+        paths::setProgramFolderOverride(QString());
+    }
+    msg::Recorder messages;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<Workspace> ws;
+};
+
+TEST_F(ShippedDatabaseTest, EverySectionAndSubPageLoads) {
+    EXPECT_EQ(ws->plan().size(), 32u);
+    for (int s = 1; s <= kSectionCount; ++s) {
+        for (int page = 0; page < std::max(1, subPageCount(s)); ++page) {
+            SCOPED_TRACE(std::to_string(s) + "/" + std::to_string(page));
+            EXPECT_NO_THROW({
+                ws->openSection(s);
+                if (subPageCount(s) > 0) ws->openSubPage(s, page);
+            });
+            if (FigureGrid* g = ws->grid(s, false)) {
+                EXPECT_GT(g->rowCount(), 0);
+                EXPECT_GE(g->def().columnOfField(QStringLiteral("ID_ROW")), 0);
+                for (int col = 0; col < g->columnCount(); ++col) {
+                    if (!g->def().columns[size_t(col)].field.isEmpty()) {
+                        EXPECT_GE(g->fieldOf(col), 0) << g->def().columns[size_t(col)].field.toStdString();
+                    }
+                }
+            }
+            if (FigureGrid* a = ws->grid(s, true)) EXPECT_GT(a->rowCount(), 0);
+        }
+    }
+    EXPECT_TRUE(messages.messages().empty());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace trelon::ws {
 
-int activateDatabase() {
+int reconnectDatabase() {
     if (!DM) throw db::Error(QStringLiteral("Модуль данных не создан"));
     if (DM->isConnected()) DM->disconnect();
     DM->connect();
@@ -19,7 +19,7 @@ int activateDatabase() {
 }
 
 Workspace::Workspace()
-    : Workspace([]() -> db::Connection& { return DM->DBConn(); }, activateDatabase,
+    : Workspace([]() -> db::Connection& { return DM->DBConn(); }, reconnectDatabase,
                 [] {
                     if (DM) DM->disconnect();
                 }) {}

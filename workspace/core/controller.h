@@ -16,7 +16,7 @@ namespace trelon::ws {
 
 // Reconnects the data module's connection and reads the kind of database
 // (0 head organisation's, 1 branch's). Throws db::Error.
-int activateDatabase();
+int reconnectDatabase();
 
 class Workspace {
 public:

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -106,13 +107,17 @@ void OrgChooser::closeUp(bool accepted) {
         const int i = orgs_ ? orgs_->indexOfId(selectedId_) : -1;
         edit_->setText(i < 0 ? QString() : orgs_->path(i));
     }
+    const int chosen = selectedId_;
     popup_->hide();
     closing_ = false;
-    emit closedUp(accepted, selectedId_);
+    emit closedUp(accepted, chosen);
 }
 
 bool OrgChooser::eventFilter(QObject* o, QEvent* e) {
-    if (o == edit_ && e->type() == QEvent::FocusIn) emit entered();
+    // Entering re-reads the list; the focus coming back from the drop-down is no entering.
+    if (o == edit_ && e->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason && !popup_->isVisible())
+        emit entered();
     if (o == edit_ && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) dropDown();
@@ -131,11 +136,7 @@ bool OrgChooser::eventFilter(QObject* o, QEvent* e) {
         }
     }
     // A click outside hides the popup: that is a close without a choice.
-    if (o == popup_ && e->type() == QEvent::Hide && !closing_) {
-        closing_ = true;
-        closing_ = false;
-        emit closedUp(false, selectedId_);
-    }
+    if (o == popup_ && e->type() == QEvent::Hide && !closing_) emit closedUp(false, selectedId_);
     return QWidget::eventFilter(o, e);
 }
 
