@@ -3,6 +3,11 @@
 #include "report.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+
+#include <memory>
+#include <vector>
 
 namespace trelon::report::detail {
 
@@ -13,14 +18,22 @@ inline constexpr double MmPerInch = 25.4;
 
 QFont makeFont(const TextStyle& st);
 
-// Font metrics at the layout resolution, cached per font.
+// Font metrics at the layout resolution, with the widths of words seen so far.
 class Measure {
 public:
+    Measure();
+    ~Measure();
     double width(const TextStyle& st, const QString& s);  // mm
     double lineHeight(const TextStyle& st);              // mm
     double averageCharWidth(const TextStyle& st);        // mm
     // Lines of `text` broken to fit `widthMm` (word wrap, long words split).
     QStringList wrap(const TextStyle& st, const QString& text, double widthMm);
+
+private:
+    struct Font;
+    Font& font(const TextStyle& st);
+    std::vector<std::unique_ptr<Font>> fonts_;
+    Font* last_ = nullptr;
 };
 
 struct Code39 {

@@ -76,9 +76,6 @@ QFont makeFont(const TextStyle& st) {
 }
 
 namespace {
-struct Metrics {
-    QFontMetricsF fm;
-};
 QImage& measureDevice() {
     static QImage img = [] {
         QImage i(1, 1, QImage::Format_Mono);
@@ -89,46 +86,78 @@ QImage& measureDevice() {
     }();
     return img;
 }
-const QFontMetricsF& metrics(const TextStyle& st) {
-    static std::map<QString, QFontMetricsF> cache;
-    const QString key = QStringLiteral("%1|%2|%3|%4").arg(st.font).arg(st.size).arg(st.bold).arg(st.italic);
-    auto it = cache.find(key);
-    if (it == cache.end()) it = cache.emplace(key, QFontMetricsF(makeFont(st), &measureDevice())).first;
-    return it->second;
-}
 constexpr double PxToMm = MmPerInch / LayoutDpi;
 }  // namespace
 
-double Measure::width(const TextStyle& st, const QString& s) { return metrics(st).horizontalAdvance(s) * PxToMm; }
-double Measure::lineHeight(const TextStyle& st) { return metrics(st).lineSpacing() * PxToMm; }
-double Measure::averageCharWidth(const TextStyle& st) { return metrics(st).averageCharWidth() * PxToMm; }
+struct Measure::Font {
+    QString family;
+    double size;
+    bool bold, italic;
+    QFontMetricsF fm;
+    double space;
+    QHash<QString, double> words;
+
+    double word(const QString& w) {
+        auto it = words.constFind(w);
+        if (it != words.constEnd()) return *it;
+        const double x = fm.horizontalAdvance(w) * PxToMm;
+        if (words.size() < 100000) words.insert(w, x);
+        return x;
+    }
+};
+
+Measure::Measure() = default;
+Measure::~Measure() = default;
+
+Measure::Font& Measure::font(const TextStyle& st) {
+    auto same = [&](const Font* f) {
+        return f->size == st.size && f->bold == st.bold && f->italic == st.italic && f->family == st.font;
+    };
+    if (last_ && same(last_)) return *last_;
+    for (auto& f : fonts_)
+        if (same(f.get())) return *(last_ = f.get());
+    QFontMetricsF fm(makeFont(st), &measureDevice());
+    const double space = fm.horizontalAdvance(QStringLiteral(" ")) * PxToMm;
+    fonts_.push_back(std::make_unique<Font>(Font{st.font, st.size, st.bold, st.italic, fm, space, {}}));
+    return *(last_ = fonts_.back().get());
+}
+
+double Measure::width(const TextStyle& st, const QString& s) { return font(st).fm.horizontalAdvance(s) * PxToMm; }
+double Measure::lineHeight(const TextStyle& st) { return font(st).fm.lineSpacing() * PxToMm; }
+double Measure::averageCharWidth(const TextStyle& st) { return font(st).fm.averageCharWidth() * PxToMm; }
 
 QStringList Measure::wrap(const TextStyle& st, const QString& text, double widthMm) {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     const QStringList paragraphs = t.split(u'\n');
     if (!st.wrap) return paragraphs;
+    Font& f = font(st);
     QStringList out;
     const double w = std::max(widthMm, 0.1) + 1e-6;
     for (const QString& para : paragraphs) {
+        // Words are measured once and added up (no kerning), blanks between them kept.
         QString line;
+        double lineWidth = 0;
         for (const QString& word : para.split(u' ')) {
-            const QString candidate = line.isEmpty() ? word : line + u' ' + word;
-            if (width(st, candidate) <= w) {
-                line = candidate;
+            const double ww = f.word(word);
+            const double candidate = line.isEmpty() ? ww : lineWidth + f.space + ww;
+            if (candidate <= w) {
+                if (!line.isEmpty()) line += u' ';
+                line += word;
+                lineWidth = candidate;
                 continue;
             }
             if (!line.isEmpty()) out << line;
-            line.clear();
             QString rest = word;
             // A word wider than the box is split where it stops fitting.
-            while (width(st, rest) > w && rest.size() > 1) {
+            while (rest.size() > 1 && f.word(rest) > w) {
                 qsizetype n = 1;
-                while (n < rest.size() && width(st, rest.left(n + 1)) <= w) ++n;
+                while (n < rest.size() && f.fm.horizontalAdvance(rest.left(n + 1)) * PxToMm <= w) ++n;
                 out << rest.left(n);
                 rest = rest.mid(n);
             }
             line = rest;
+            lineWidth = f.word(rest);
         }
         out << line;
     }
@@ -210,6 +239,7 @@ struct LaidObject {
     QRectF rect;  // relative to the band
     Frags frags;
     QString barcode;
+    QStringList lines;  // broken already while measuring a growing band
 };
 
 class Layouter {
@@ -407,7 +437,7 @@ private:
         LaidBand lb;
         lb.height = height;
         for (const ObjectTpl& o : objects) {
-            LaidObject lo{&o, o.box, {}, {}};
+            LaidObject lo{&o, o.box, {}, {}, {}};
             if (o.col >= 0) {
                 double x = 0, w = 0;
                 for (int i = 0; i < o.col; ++i) x += cols[i];
@@ -423,7 +453,8 @@ private:
                 }
                 if (grow && o.style.rotate == 0) {
                     const QString probe = joined(lo.frags, 999, 999);
-                    const int n = int(wrapItem(o.style, probe, lo.rect).size());
+                    lo.lines = wrapItem(o.style, probe, lo.rect);
+                    const int n = int(lo.lines.size());
                     lb.height = std::max(lb.height, lo.rect.y() + n * measure_.lineHeight(o.style) + 2 * o.style.pad);
                 }
             } else if (o.kind == ObjectTpl::Kind::Barcode) {
@@ -454,7 +485,7 @@ private:
                 pending_.push_back({int(out_.pages.size()) - 1, int(out_.pages.last().items.size()), lo.frags});
             } else {
                 it.text = joined(lo.frags, 0, 0);
-                it.lines = wrapItem(o.style, it.text, it.rect);
+                it.lines = lo.lines.isEmpty() ? wrapItem(o.style, it.text, it.rect) : lo.lines;
             }
             break;
         }

@@ -1,11 +1,9 @@
 #pragma once
 // Rows shaped like the protocol query's result, for the shipped template.
+#include "protocol.h"
 #include "report.h"
 
 namespace fixture {
-
-inline const QStringList ProtocolColumns{"PARENT_ID", "ID",  "Form_ID",  "INSTITUTION", "Section",  "Section_name",
-                                         "VO",        "VO_NAME", "strk", "err_name",    "err_value"};
 
 inline void addError(trelon::report::Dataset& d, int id, const QString& org, const QVariant& section,
                      const QVariant& sectionName, int vo, const QString& voName, int row, const QString& rule,
@@ -16,7 +14,7 @@ inline void addError(trelon::report::Dataset& d, int id, const QString& org, con
 // `perSection` errors in each of three sections for each of `orgs` organisations.
 inline trelon::report::ReportInput protocolInput(int orgs = 2, int perSection = 3) {
     trelon::report::ReportInput in;
-    auto& d = in.addDataset(QStringLiteral("T_Control"), ProtocolColumns);
+    auto& d = in.addDataset(trelon::report::protocol::DatasetName, trelon::report::protocol::Columns);
     const QString voNames[] = {QStringLiteral("очное обучение"), QStringLiteral("очно-заочное (вечернее) обучение"),
                                QStringLiteral("заочное обучение")};
     for (int o = 0; o < orgs; ++o) {
