@@ -352,6 +352,11 @@ bool Workspace::commitPending() {
     return ok;
 }
 
+void Workspace::release() {
+    unload();
+    if (loaded) loaded();
+}
+
 bool Workspace::close() {
     if (!commitPending()) return false;
     unload();

@@ -74,6 +74,9 @@ public:
     // recompute totals after a breakdown page. A refused post cancels that
     // row's edit and is reported; returns false then.
     bool commitPending();
+    // Lets go of every dataset (before another window reconnects the
+    // database); the grids show nothing until the next reload.
+    void release();
     // FormClose: post, then disconnect. False (and still connected) when a
     // post was refused.
     bool close();
