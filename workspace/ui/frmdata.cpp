@@ -1,6 +1,7 @@
 #include "frmdata.h"
 
 #include "commands.h"
+#include "report_view.h"
 
 #include "messages.h"
 #include "orgchooser.h"
@@ -12,7 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QScrollArea>
+#include <QGraphicsView>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
@@ -177,9 +178,8 @@ void TfrmData::buildWindow() {
     auto* tb = new QToolBar(protocol_);
     tb->setObjectName(QStringLiteral("ToolBar1"));
     pl->addWidget(tb);
-    auto* preview = new QScrollArea(protocol_);
+    auto* preview = new report::ReportView(protocol_);
     preview->setObjectName(QStringLiteral("frxPreview1"));
-    preview->setWidgetResizable(true);
     preview_ = preview;
     pl->addWidget(preview, 1);
     splitter_->addWidget(pages_);
@@ -473,10 +473,13 @@ bool TfrmData::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::Wheel && e != lastWheel_ && protocol_->isVisible()) {
         auto* w = qobject_cast<QWidget*>(o);
         if (w && w->window() == this && w != preview_ && !preview_->isAncestorOf(w)) {
+            // The filter sees the event again at every parent it goes on to:
+            // act once, and forget it when its delivery is over.
             lastWheel_ = e;
-            auto* area = qobject_cast<QAbstractScrollArea*>(preview_);
-            if (area) {
-                QScrollBar* bar = area->verticalScrollBar();
+            QTimer::singleShot(0, this, [this] { lastWheel_ = nullptr; });
+            // Scrolls the protocol vertically, never zooms; the event goes on as it came.
+            if (QGraphicsView* view = preview_->graphicsView()) {
+                QScrollBar* bar = view->verticalScrollBar();
                 bar->setValue(bar->value() - static_cast<QWheelEvent*>(e)->angleDelta().y());
             }
         }

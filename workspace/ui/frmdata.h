@@ -14,6 +14,10 @@ class QTabWidget;
 class QToolBar;
 class QFrame;
 
+namespace trelon::report {
+class ReportView;
+}
+
 namespace trelon::ws {
 
 class OrgChooser;
@@ -33,6 +37,9 @@ public:
     QTabWidget* pages() const { return pages_; }
     QAction* action(const QString& name) const;
     FigureTableView* gridView(int section, bool appendix = false) const;
+    // The protocol panel's preview (frxPreview1) and the panel itself.
+    report::ReportView* protocolPreview() const { return preview_; }
+    QFrame* protocolPanel() const { return protocol_; }
 
     // Context as the other subsystems read it.
     int CurFormID() const { return ws_->form(); }
@@ -92,7 +99,7 @@ private:
     QTabWidget* pages_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QFrame* protocol_ = nullptr;
-    QWidget* preview_ = nullptr;
+    report::ReportView* preview_ = nullptr;
     QMap<int, FigureTableView*> views_, appendixViews_;
     std::vector<FigureTableModel*> models_;
     bool shown_ = false;
