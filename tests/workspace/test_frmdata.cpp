@@ -339,6 +339,33 @@ TEST_F(FrmDataTest, TheDetailsWindowReconnectsAndTheOpenSectionComesBack) {
     EXPECT_EQ(v->model()->data(cell(v, 1, 3)).toString(), "8");
 }
 
+TEST_F(FrmDataTest, ADesignedGridShowsItsSectionAndIsPostedLikeTheBuiltOnes) {
+    open();
+    GridDef def;
+    def.objectName = QStringLiteral("DBGridEh46");
+    def.section = 8;
+    def.frozenColumns = 2;
+    def.columns = {{1, true, QStringLiteral("Наименование показателей|1"), 200, QStringLiteral("ID_ROW_NAME")},
+                   {2, true, QStringLiteral("№ строки|2"), 40, QStringLiteral("ID_ROW_NUM_Display"), Align::Center},
+                   {3, false, QStringLiteral("Принято|5"), 60, QStringLiteral("GR5"), Align::Default, "0", "0"}};
+    FigureGrid grid(def, false);
+    FigureTableModel model(&grid);
+    FigureTableView view;
+    view.setFigureModel(&model);
+    w->addDesignedGrid(&view, 8, [this] { return w->workspace().dataset(Dataset::Data); });
+    EXPECT_EQ(model.rowCount(), 0);
+    openTab(8);
+    ASSERT_EQ(model.rowCount(), 4) << "the fixed rows 01 to 04 of the totals page";
+    EXPECT_EQ(model.index(1, 1).data().toString(), "02");
+    EXPECT_TRUE(model.setData(model.index(1, 2), QStringLiteral("-4")));
+    openTab(5);
+    EXPECT_EQ(stored(QStringLiteral("SELECT GR5 FROM T_DATA WHERE ID = 1000 AND ID_VO = 1 AND ID_SECTION = 8 AND "
+                                    "ID_ROW = 2 AND DIC_VAL = 0"))
+                  .toDouble(),
+              -4);
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
 TEST_F(FrmDataTest, TheWheelScrollsTheProtocolOnlyWhileItIsShown) {
     open();
     report::PreparedReport r;

@@ -48,6 +48,11 @@ public:
     int CurrentVO() const { return ws_->currentVO(); }
     int openSection() const;
 
+    // A grid of a designed tab: it shows source() after every load of its
+    // section (nothing otherwise), and is posted and committed like the built
+    // grids. The window owns neither the view nor the grid.
+    void addDesignedGrid(FigureTableView* view, int section, std::function<db::RecordSet*()> source);
+
     // FormShow: context, activation, menu by the kind of database, tabs,
     // first section.
     void FormShow();
@@ -59,6 +64,9 @@ public:
 public slots:
     // Reloads the open tab for the current context.
     void cxPageControl1Change();
+    // The designed tabs' sub-page controls and form-of-study choosers.
+    void openSubPage(int section, int page);
+    void chooseFormOfStudy(int section, int item);
 
     // Toolbar commands; later subsystems fill their bodies.
     void dxBarButtonInfoClick();
@@ -102,6 +110,12 @@ private:
     report::ReportView* preview_ = nullptr;
     QMap<int, FigureTableView*> views_, appendixViews_;
     std::vector<FigureTableModel*> models_;
+    struct DesignedGrid {
+        FigureTableView* view;
+        int section;
+        std::function<db::RecordSet*()> source;
+    };
+    std::vector<DesignedGrid> designed_;
     bool shown_ = false;
     bool switching_ = false;
     const QEvent* lastWheel_ = nullptr;
