@@ -13,7 +13,7 @@ using trelon::validation::test::Org;
 TEST(Engine, TenthsAndValueFormats) {
     // x against y under "x <= y" in three rules that write I, F0 and F1:
     // 2.1 (I, as C6 against C5), 7.3 доп. (F0) and 6.1 rule 8 (F1).
-    struct Case { double x, y; bool fails; const char *xi, *xf0, *xf1, *yi, *yf0, *yf1; };
+    struct Case { double x, y; bool fails; const char *xi = "", *xf0 = "", *xf1 = "", *yi = "", *yf0 = "", *yf1 = ""; };
     const Case cases[] = {
         {0.05, 0, true, "0", "0", "0,1", "0", "0", "0,0"},
         {0.15, 0.1, false},
@@ -177,6 +177,11 @@ TEST(Engine, RulesOfSections) {
          {err(0, 33, 1, "Графа 3 строка 1 >= графа  5 строка 1", "100 >= 100"),
           err(0, 33, 2, "Графа 3 строка 2 >= графа  5 строка 2", "100 >= 100"),
           err(0, 33, 3, "Графа 3 строка 3 >= графа  5 строка 3", "100 >= 100")}},
+        {"5.1: raw test holds when equal",
+         [](Org& o) {
+             for (int r = 1; r <= 3; ++r) o.set(33, r, 3, 100.04).set(33, r, 5, 100.04).set(33, r, 9, 100.04);
+         },
+         33, {}},
         {"5.1: fixed cells write a missing cell 0", [](Org& o) { o.set(33, 14, 3, 2); }, 33,
          {err(0, 33, 0, "Графа 3 строка 13 >= графа 3 строка 14", "0 >= 2")}},
         {"5.2: (z) writes a missing lone cell 0", [](Org& o) { o.set(34, 2, 4, 3); }, 34,
