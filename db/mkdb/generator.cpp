@@ -123,10 +123,16 @@ private:
     std::map<QString, std::map<qint64, QString>> map_;
 };
 
-Origins* g_origins = nullptr;  // set while build() runs checks
+// The origins of the build whose checks are running, for their messages.
+thread_local const Origins* t_origins = nullptr;
+
+struct OriginsInUse {
+    explicit OriginsInUse(const Origins& o) { t_origins = &o; }
+    ~OriginsInUse() { t_origins = nullptr; }
+};
 
 QString rowName(const QString& table, qint64 rowid) {
-    const QString where = g_origins ? g_origins->of(table, rowid) : QStringLiteral("rowid %1").arg(rowid);
+    const QString where = t_origins ? t_origins->of(table, rowid) : QStringLiteral("rowid %1").arg(rowid);
     return QStringLiteral("%1 (%2)").arg(table, where);
 }
 
@@ -652,7 +658,7 @@ void checkKindAndVersion(db::Connection& c, const Options& o) {
         expect(count(c, QStringLiteral("SELECT count(*) FROM T_VERSION")) == 1, QStringLiteral("T_VERSION"),
                QStringLiteral("должна быть одна строка версии"));
     }
-    if (o.release >= 22) {
+    {
         expect(count(c, QStringLiteral("SELECT count(*) FROM T_Cell_ReadOnly_ORD WHERE ID_Form = 18 AND ID_Section = 26 "
                                        "AND ID_Row = 17 AND ID_Col = 3")) == 0,
                QStringLiteral("T_Cell_ReadOnly_ORD"), QStringLiteral("ячейка (26, 17, 3) удаляется исправлением уровня 22"));
@@ -761,6 +767,12 @@ void build(const Sources& sources, const Options& options, const QString& outPat
                 c.exec(QStringLiteral("INSERT INTO T_VERSION (Major_Version, Release_Version) VALUES (?1, ?2)"),
                        {options.major, options.release});
             }
+            // The sources describe the current level; older levels and the
+            // fixture variations are derived after the checks.
+            {
+                const OriginsInUse use(origins);
+                checkDatabase(c, options);
+            }
             if (options.release < 22) {
                 // Before level 22 the appendix of section 15 showed its value as
                 // GR4, and the carried-over list still held the cell that the
@@ -773,16 +785,6 @@ void build(const Sources& sources, const Options& options, const QString& outPat
             for (int i = 1; i < options.naukaDuplicateCopies; ++i) {
                 c.exec(QStringLiteral("INSERT INTO T_DIC_NAUKA SELECT * FROM T_DIC_NAUKA WHERE rowid = "
                                       "(SELECT min(rowid) FROM T_DIC_NAUKA WHERE ID_DIC = 9440701)"));
-            }
-            if (!options.skipChecks) {
-                g_origins = &origins;
-                try {
-                    checkDatabase(c, options);
-                } catch (...) {
-                    g_origins = nullptr;
-                    throw;
-                }
-                g_origins = nullptr;
             }
             tx.commit();
             c.execScript(QStringLiteral("VACUUM;"));

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTextStream>
 
 using namespace trelon;
@@ -214,4 +215,29 @@ TEST_F(GeneratorTest, DumpIsTheSameForTwoBuildsAndShowsTheRows) {
     // Texts with commas and quotes survive a dump as CSV.
     EXPECT_TRUE(all.contains(QStringLiteral("\"Сведения о группе, к которой относится организация\"")));
     EXPECT_THROW(dumpOf(a, QStringLiteral("T_NONE")), db::Error);
+}
+
+TEST_F(GeneratorTest, CommandLineDumpsAndRefusesBadArguments) {
+    struct Run {
+        int code;
+        QString out, err;
+    };
+    auto run = [](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral(TRELON_BUILD_DIR "/db/mkdb"), args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    };
+    const Run dump = run({QStringLiteral("--dump"), QStringLiteral(TRELON_BUILD_DIR "/db/branch/DB1TRL.mdb"),
+                          QStringLiteral("--table"), QStringLiteral("T_TYPE_DB")});
+    EXPECT_EQ(dump.code, 0) << dump.err.toStdString();
+    EXPECT_EQ(dump.out, QStringLiteral("TYPE_DB\n1\n"));
+    EXPECT_EQ(run({QStringLiteral("--kind"), QStringLiteral("cousin"), QStringLiteral("--out"), path(QStringLiteral("x.mdb"))}).code, 2);
+    const Run missing = run({QStringLiteral("--dump"), path(QStringLiteral("none.mdb"))});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(QLatin1String("none.mdb"))) << missing.err.toStdString();
+    const Run made = run({QStringLiteral("--sources"), fixture::sourceFolder(), QStringLiteral("--kind"), QStringLiteral("branch"),
+                          QStringLiteral("--release"), QStringLiteral("21"), QStringLiteral("--out"), path(QStringLiteral("b.mdb"))});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    EXPECT_EQ(open(path(QStringLiteral("b.mdb")))->scalar(QStringLiteral("SELECT Release_Version FROM T_VERSION")).toInt(), 21);
 }
