@@ -620,7 +620,7 @@ void checkClassifiers(db::Connection& c) {
                QStringLiteral("SELECT rowid, KVAL FROM T_DIC_SPEC WHERE KVAL IS NULL OR KVAL NOT IN (62, 65, 68)"));
     expectNone(c, spec, QStringLiteral("UGSN_1061 не найден среди кодов T_DIC_UGS"),
                QStringLiteral("SELECT rowid, UGSN_1061 FROM T_DIC_SPEC s WHERE UGSN_1061 IS NOT NULL AND NOT EXISTS "
-                              "(SELECT 1 FROM T_DIC_UGS u WHERE CAST(u.KOD AS INTEGER) = s.UGSN_1061)"));
+                              "(SELECT 1 FROM T_DIC_UGS u WHERE u.KOD = s.UGSN_1061)"));
     for (const QString& t : {QStringLiteral("T_DIC_SPEC"), QStringLiteral("T_DIC_NAUKA"), QStringLiteral("T_DIC_UGS"),
                              QStringLiteral("T_DIC_OKSM")}) {
         expectNone(c, t, QStringLiteral("нет KOD, NAME или KOD_NAME"),
