@@ -12,6 +12,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <set>
 
 namespace trelon::mkdb {
@@ -789,8 +792,10 @@ void build(const Sources& sources, const Options& options, const QString& outPat
             tx.commit();
             c.execScript(QStringLiteral("VACUUM;"));
         }
-        QFile::remove(outPath);
-        if (!QFile::rename(tmp, outPath)) fail(QStringLiteral("%1: файл не записан").arg(outPath));
+        // rename() replaces an earlier file in one step.
+        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(outPath).constData()) != 0) {
+            fail(QStringLiteral("%1: файл не записан: %2").arg(outPath, QString::fromLocal8Bit(std::strerror(errno))));
+        }
     } catch (...) {
         QFile::remove(tmp);
         QFile::remove(tmp + QStringLiteral("-journal"));
@@ -820,7 +825,7 @@ void dump(db::Connection& c, QTextStream& out, const QString& table) {
             for (int i = 0; i < q.columnCount(); ++i) {
                 const QVariant v = q.value(i);
                 if (!v.isValid() || v.isNull()) fields << QString();
-                else if (v.typeId() == QMetaType::Double) fields << csvField(num::numberText(v.toDouble()));
+                else if (v.typeId() == QMetaType::Double) fields << QString::number(v.toDouble(), 'g', 17);
                 else fields << csvField(v.toString());
             }
             out << fields.join(QLatin1Char(',')) << '\n';

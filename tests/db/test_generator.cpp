@@ -241,3 +241,38 @@ TEST_F(GeneratorTest, CommandLineDumpsAndRefusesBadArguments) {
     ASSERT_EQ(made.code, 0) << made.err.toStdString();
     EXPECT_EQ(open(path(QStringLiteral("b.mdb")))->scalar(QStringLiteral("SELECT Release_Version FROM T_VERSION")).toInt(), 21);
 }
+
+TEST(CsvTest, FieldsQuotesLineBreaksAndLineNumbers) {
+    const mkdb::CsvFile f = mkdb::parseCsv(QStringLiteral("t.csv"),
+                                           QStringLiteral("A,B\r\n1,\"x, \"\"y\"\"\"\r\n\"two\nlines\",\n\n3,  spaced \n"));
+    EXPECT_EQ(f.header, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    ASSERT_EQ(f.rows.size(), 3u);
+    EXPECT_EQ(f.rows[0].fields, (QStringList{QStringLiteral("1"), QStringLiteral("x, \"y\"")}));
+    EXPECT_EQ(f.rows[1].fields, (QStringList{QStringLiteral("two\nlines"), QString()}));
+    EXPECT_EQ(f.rows[2].fields, (QStringList{QStringLiteral("3"), QStringLiteral("  spaced ")}));
+    EXPECT_EQ(f.rows[0].line, 2);
+    EXPECT_EQ(f.rows[1].line, 3);
+    EXPECT_EQ(f.rows[2].line, 6);  // after the two-line field and a blank line
+    // Written fields read back the same.
+    for (const QString& v : {QStringLiteral("plain"), QStringLiteral("a,b"), QStringLiteral("say \"hi\""),
+                             QStringLiteral("   в т.ч."), QStringLiteral("x\ny")}) {
+        const mkdb::CsvFile back = mkdb::parseCsv(QStringLiteral("t.csv"), QStringLiteral("V\n") + mkdb::csvField(v) + QLatin1Char('\n'));
+        ASSERT_EQ(back.rows.size(), 1u);
+        EXPECT_EQ(back.rows[0].fields.value(0), v);
+    }
+    struct Bad {
+        QString text, message;
+    };
+    for (const Bad& b : {Bad{QStringLiteral("A,A\n"), QStringLiteral("t.csv:1: столбец A повторяется")},
+                         Bad{QStringLiteral("A,\n"), QStringLiteral("t.csv:1: пустое имя")},
+                         Bad{QStringLiteral("A\n\"x\"y\n"), QStringLiteral("t.csv:2: текст после закрывающей кавычки")},
+                         Bad{QStringLiteral("A\nx\"y\n"), QStringLiteral("t.csv:2: кавычка внутри поля")},
+                         Bad{QString(), QStringLiteral("t.csv:1: нет строки заголовка")}}) {
+        try {
+            mkdb::parseCsv(QStringLiteral("t.csv"), b.text);
+            ADD_FAILURE() << "accepted: " << b.text.toStdString();
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.text().startsWith(b.message)) << e.text().toStdString();
+        }
+    }
+}
