@@ -276,3 +276,51 @@ TEST(CsvTest, FieldsQuotesLineBreaksAndLineNumbers) {
         }
     }
 }
+
+TEST_F(GeneratorTest, TheShippedLayoutAlreadyHoldsTheRepairsAndTheLevel22Migration) {
+    auto c = makeAndOpen();
+    auto dumpOf = [&] {
+        QString text;
+        QTextStream ts(&text);
+        mkdb::dump(*c, ts);
+        ts.flush();
+        return text;
+    };
+    const QString before = dumpOf();
+    const QString edit = QStringLiteral("0.#");
+    struct Step {
+        QString sql;
+        QVariantList values;
+    };
+    const Step repairs[] = {
+        {QStringLiteral("DELETE FROM T_DIC_NAUKA WHERE rowid = (SELECT max(rowid) FROM T_DIC_NAUKA WHERE ID_DIC = 9440701) "
+                        "AND (SELECT count(*) FROM T_DIC_NAUKA WHERE ID_DIC = 9440701) = 2"), {}},
+        {QStringLiteral("DELETE FROM T_Cell_ReadOnly_ORD WHERE ID_Form = 18 AND ID_Section = 26 AND ID_Row = 17 AND ID_Col = 3"), {}},
+        {QStringLiteral("UPDATE T_FORM_COL SET NAME = ?1 WHERE ID_FORM = 18 AND ID_SECTION = 7 AND ID_COLUMN_NUM = 3"),
+         {QStringLiteral("Число программ, реализуемых организацией*|4")}},
+        {QStringLiteral("UPDATE T_FORM_COL SET NAME = ?1 WHERE ID_FORM = 18 AND ID_SECTION = 7 AND ID_COLUMN_NUM = 4"),
+         {QStringLiteral("Численность обученных по программам за отчетный год|5")}},
+        {QStringLiteral("UPDATE T_FORM_COL SET FieldEditFormat = '0.0', FieldDisplayFormat = '0.0' "
+                        "WHERE ID_FORM = 18 AND ID_SECTION = 40 AND ID_COLUMN_NUM IN (5, 6)"), {}},
+        {QStringLiteral("UPDATE T_FORM_COL SET FieldEditFormat = ?1, FieldDisplayFormat = ?1 "
+                        "WHERE ID_FORM = 18 AND ID_SECTION = 23 AND ID_COLUMN_NUM = 3"), {edit}},
+        {QStringLiteral("UPDATE T_Form_Col_Appendix SET FieldEditFormat = ?1, FieldDisplayFormat = ?1 "
+                        "WHERE ID_FORM = 18 AND ID_SECTION = 19 AND ID_COLUMN_NUM = 3"), {edit}},
+        {QStringLiteral("UPDATE T_FORM_ROW SET NAME_TAB_ROW = ?1 WHERE ID_FORM = 18 AND ID_SECTION = 9 AND ID_ROW_NUM = 6"),
+         {QStringLiteral("Обучаются второй год на данном курсе, включая находящихся в академическом отпуске по программам: "
+                         "специалитета (из строки 02)")}},
+        {QStringLiteral("UPDATE T_FORM_ROW SET NAME_TAB_ROW = ?1 WHERE ID_FORM = 18 AND ID_SECTION = 39 AND ID_ROW_NUM = 2"),
+         {QStringLiteral("   в т.ч. (стр.01): бюджетные средства - всего (сумма строк 03-05)")}},
+        // The layout part of the migration to level 22.
+        {QStringLiteral("UPDATE T_Form_Col_Appendix SET Field = 'GR5' WHERE ID_SECTION = 15 AND ID_COLUMN_NUM = 3"), {}},
+    };
+    int matched = 0;
+    for (const Step& s : repairs) {
+        SCOPED_TRACE(s.sql.toStdString());
+        const int changed = c->exec(s.sql, s.values);
+        matched += changed;
+        EXPECT_LE(changed, 2);
+    }
+    EXPECT_EQ(matched, 9) << "every update names existing rows; the two deletes find nothing";
+    EXPECT_EQ(dumpOf(), before);
+}
