@@ -931,6 +931,8 @@ std::vector<CheckInfo> enumerateChecks(const Program& p) {
         ci.voId = env.v;
         ci.sectionId = rule.storedSection >= 0 ? rule.storedSection : p.section;
         ci.strk = eval(rule.strk, env);
+        ci.test = rule.test;
+        ci.leftCount = rule.leftCount;
         ci.name = ruleName(rule, env);
         for (const CellRef& cell : rule.cells) {
             int vo = -1;

@@ -182,6 +182,8 @@ struct CheckInfo {
     int voId = 0;
     int sectionId = 0;
     int strk = 0;
+    Test test = Test::Eq;
+    int leftCount = 1;
     QString name;
     struct Cell { int section, vo, row, col; };  // vo -1: any form of study
     std::vector<Cell> cells;
