@@ -142,6 +142,11 @@ PreparedReport layoutReport(const Template& tpl, const ReportInput& input, QStri
 PreparedReport prepareFromProgramFolder(const QString& templateName, const ReportInput& input,
                                         QStringList* warnings = nullptr);
 
+// The same, for showing: a missing or broken template is reported to the user
+// (standard error box, with file and line) and gives no report; warnings go
+// to the log.
+std::optional<PreparedReport> prepareForDisplay(const QString& templateName, const ReportInput& input);
+
 // ---- Output ------------------------------------------------------------------
 
 // Paints one sheet; the painter's device gives the resolution. Raster devices
