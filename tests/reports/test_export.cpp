@@ -93,6 +93,7 @@ TEST(ReportTextExport, WindowsCodePage) {
 
 TEST(ReportTextExport, ProtocolKeepsEveryRuleTextWhole) {
     const QByteArray text = exportText(protocol());
+    keep("protocol.txt", text);
     const QString back = rt::fromCp1251(text);
     EXPECT_TRUE(back.contains("Протокол контроля"));
     EXPECT_TRUE(back.contains("Организация: ФГБОУ ВО \"Северный государственный университет\""));
