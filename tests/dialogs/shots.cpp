@@ -6,16 +6,21 @@
 #include "commands.h"
 #include "frminfo.h"
 #include "frmlogo.h"
+#include "version.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
 using namespace trelon;
+
+TRELON_DEFINE_VERSION_MARKER;
 
 namespace {
 
@@ -61,6 +66,8 @@ int main(int argc, char** argv) {
     info->findChild<QLineEdit*>(QStringLiteral("cxDBTextEdit6"))->setText(QStringLiteral("2015"));
     info->findChild<QLineEdit*>(QStringLiteral("Leader_Tel"))->setText(QStringLiteral("(4822) 32-11-00"));
     shoot(info, out + QStringLiteral("/frmInfo_branch.png"));
+    for (auto* scroll : info->findChildren<QScrollArea*>()) scroll->verticalScrollBar()->setValue(10000);
+    shoot(info, out + QStringLiteral("/frmInfo_bottom.png"));
 
     info->addBranchAction()->trigger();
     auto* add = info->findChild<dlg::BranchNameDialog*>();

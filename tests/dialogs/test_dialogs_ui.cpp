@@ -22,6 +22,8 @@
 using namespace trelon;
 using namespace trelon::dlg;
 
+TRELON_DEFINE_VERSION_MARKER;
+
 namespace {
 
 // Types text character by character, Cyrillic included.
@@ -313,7 +315,7 @@ TEST_F(OpenerTest, AboutBoxShowsTheVersionAndOpensItsLinks) {
         QPointer<TfrmLogo> box = showAboutBox(nullptr);
         ASSERT_TRUE(box);
         EXPECT_EQ(box->windowTitle(), QStringLiteral("О программе"));
-        EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("Label3"))->text(), programVersion());
+        EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("Label3"))->text(), QStringLiteral(TRELON_FILE_VERSION));
         auto* url = box->findChild<LinkLabel*>(QStringLiteral("lblURL"));
         auto* mail = box->findChild<LinkLabel*>(QStringLiteral("lblEMail"));
         EXPECT_EQ(url->text(), settings::aboutWebText());
