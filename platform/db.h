@@ -2,6 +2,8 @@
 // Database layer over SQLCipher: connection, statements with named or
 // positional parameters, saved queries, transactions and record sets.
 // Values are QVariant: invalid QVariant = NULL, qint64, double, QString, QByteArray.
+#include "error.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,13 +18,9 @@ struct sqlite3_stmt;
 
 namespace trelon::db {
 
-class Error : public std::runtime_error {
+class Error : public TextError {
 public:
-    explicit Error(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
+    using TextError::TextError;
 };
 
 class Query;

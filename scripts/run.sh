@@ -7,5 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 dest=${PROGRAM_DIR:-$root/program}
 cmake --install "$build" --prefix "$dest" --component program >/dev/null
+# The database holds the user's figures: lay out the shipped one only when
+# the folder has none (under any spelling of its name).
+if ! ls "$dest" 2>/dev/null | grep -qix 'db1trl.mdb'; then
+  cp "$build/program/DB1TRL.mdb" "$dest/DB1TRL.mdb"
+fi
 echo "program folder: $dest"
 exec "$dest/trelon"

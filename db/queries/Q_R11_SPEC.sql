@@ -1,0 +1,26 @@
+-- kind: rows
+-- params: org, form, one
+-- Breakdown rows of section 2.4.4; R11_KS is the classifier code.
+-- The third value is 1: the organisation alone.
+SELECT c.KOD AS SPEC_R11, c.NAME AS SPEC_NAME_R11, d.ID_ROW AS STRK_R11, d.ID_VO AS VO, d.DIC_VAL,
+       c.Kod_Classifier AS R11_KS,
+       sum(d.GR5) AS Sum_GR5_R11,
+       sum(d.GR6) AS Sum_GR6_R11,
+       sum(d.GR7) AS Sum_GR7_R11,
+       sum(d.GR8) AS Sum_GR8_R11,
+       sum(d.GR9) AS Sum_GR9_R11,
+       sum(d.GR10) AS Sum_GR10_R11,
+       sum(d.GR11) AS Sum_GR11_R11,
+       sum(d.GR12) AS Sum_GR12_R11,
+       sum(d.GR13) AS Sum_GR13_R11,
+       sum(d.GR14) AS Sum_GR14_R11,
+       sum(d.GR15) AS Sum_GR15_R11,
+       sum(d.GR16) AS Sum_GR16_R11,
+       sum(d.GR17) AS Sum_GR17_R11,
+       sum(d.GR18) AS Sum_GR18_R11,
+       sum(d.GR19) AS Sum_GR19_R11,
+       sum(d.GR20) AS Sum_GR20_R11
+FROM T_DATA d JOIN T_DIC_SPEC c ON c.ID_DIC = d.DIC_VAL
+WHERE d.ID = ?1 AND d.ID_FORM = ?2 AND ?3 = 1 AND d.ID_SECTION = 11 AND d.DIC_VAL <> 0
+GROUP BY d.ID_VO, d.ID_ROW, d.DIC_VAL
+ORDER BY d.ID_VO, d.ID_ROW, c.KOD, d.DIC_VAL

@@ -1,0 +1,18 @@
+-- kind: rows
+-- params: org, form, one
+-- Breakdown rows of section 2.4.5 by state.
+-- The third value is 1: the organisation alone.
+SELECT c.KOD AS SPEC_R12, c.NAME AS SPEC_NAME_R12, d.ID_ROW AS STRK_R12, d.ID_VO AS VO, d.DIC_VAL,
+       sum(d.GR4) AS Sum_GR4_R12,
+       sum(d.GR5) AS Sum_GR5_R12,
+       sum(d.GR6) AS Sum_GR6_R12,
+       sum(d.GR7) AS Sum_GR7_R12,
+       sum(d.GR8) AS Sum_GR8_R12,
+       sum(d.GR9) AS Sum_GR9_R12,
+       sum(d.GR10) AS Sum_GR10_R12,
+       sum(d.GR11) AS Sum_GR11_R12,
+       sum(d.GR12) AS Sum_GR12_R12
+FROM T_DATA d JOIN T_DIC_OKSM c ON c.ID_DIC = d.DIC_VAL
+WHERE d.ID = ?1 AND d.ID_FORM = ?2 AND ?3 = 1 AND d.ID_SECTION = 12 AND d.DIC_VAL <> 0
+GROUP BY d.ID_VO, d.ID_ROW, d.DIC_VAL
+ORDER BY d.ID_VO, d.ID_ROW, c.KOD, d.DIC_VAL

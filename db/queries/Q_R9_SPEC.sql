@@ -1,0 +1,30 @@
+-- kind: rows
+-- params: org, form, one
+-- Breakdown rows of section 2.4.2; R9_KS is the classifier code.
+-- The third value is 1: the organisation alone.
+SELECT c.KOD AS SPEC_R9, c.NAME AS SPEC_NAME_R9, d.ID_ROW AS STRK_R9, d.ID_VO AS VO, d.DIC_VAL,
+       c.Kod_Classifier AS R9_KS,
+       sum(d.GR5) AS Sum_GR5_R9,
+       sum(d.GR6) AS Sum_GR6_R9,
+       sum(d.GR7) AS Sum_GR7_R9,
+       sum(d.GR8) AS Sum_GR8_R9,
+       sum(d.GR9) AS Sum_GR9_R9,
+       sum(d.GR10) AS Sum_GR10_R9,
+       sum(d.GR11) AS Sum_GR11_R9,
+       sum(d.GR12) AS Sum_GR12_R9,
+       sum(d.GR13) AS Sum_GR13_R9,
+       sum(d.GR14) AS Sum_GR14_R9,
+       sum(d.GR15) AS Sum_GR15_R9,
+       sum(d.GR16) AS Sum_GR16_R9,
+       sum(d.GR17) AS Sum_GR17_R9,
+       sum(d.GR18) AS Sum_GR18_R9,
+       sum(d.GR19) AS Sum_GR19_R9,
+       sum(d.GR20) AS Sum_GR20_R9,
+       sum(d.GR21) AS Sum_GR21_R9,
+       sum(d.GR22) AS Sum_GR22_R9,
+       sum(d.GR23) AS Sum_GR23_R9,
+       sum(d.GR24) AS Sum_GR24_R9
+FROM T_DATA d JOIN T_DIC_SPEC c ON c.ID_DIC = d.DIC_VAL
+WHERE d.ID = ?1 AND d.ID_FORM = ?2 AND ?3 = 1 AND d.ID_SECTION = 9 AND d.DIC_VAL <> 0
+GROUP BY d.ID_VO, d.ID_ROW, d.DIC_VAL
+ORDER BY d.ID_VO, d.ID_ROW, c.KOD, d.DIC_VAL

@@ -1,0 +1,11 @@
+-- kind: rows
+-- params: org, form
+-- Rows of the additional printout: sections 7.1 to 7.3 (add.) and the total row of 7.4 (add.).
+SELECT ID_SECTION AS RAZDEL_ID, ID_ROW AS STRK, ID_VO AS VO, GR3, GR4, GR5, GR6, GR7, GR8, GR9
+FROM T_DATA
+WHERE ID = ?1 AND ID_FORM = ?2 AND DIC_VAL = 0 AND ID_SECTION BETWEEN 41 AND 43
+UNION ALL
+SELECT ID_SECTION, ID_ROW, ID_VO, 0, GR4, GR5, GR6, GR7, GR8, GR9
+FROM T_POV_KVAL
+WHERE ID = ?1 AND ID_FORM = ?2 AND ID_SECTION = 44 AND DIC_VAL = 0
+ORDER BY 1, 2, 3

@@ -1,0 +1,158 @@
+#include "digest.h"
+
+#include "numbers.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <tuple>
+
+namespace trelon::exchange {
+namespace {
+
+void appendInteger(QString& out, qint64 v) { out += QString::number(v); }
+
+template <size_t N>
+void appendValues(QString& out, const std::array<double, N>& gr) {
+    for (double v : gr) out += num::numberText(v);
+}
+
+auto figureOrder0(const FigureRow& r) {
+    const RowKey& k = r.key;
+    return std::tie(k.form, k.vo, k.section, k.row, k.dic, k.rowid);
+}
+
+// Groups of kind 1 tie on section, row and classifier value when they differ
+// in form of study; the form of study then decides.
+auto groupOrder1(const RowKey& k) { return std::tie(k.section, k.row, k.dic, k.vo); }
+auto sameGroup(const RowKey& a, const RowKey& b) {
+    return a.vo == b.vo && a.section == b.section && a.row == b.row && a.dic == b.dic;
+}
+auto memberOrder(const RowKey& k) { return std::tie(k.id, k.rowid); }
+
+// The rows whose values add up to more than zero, in the order `less` gives.
+template <typename Row, typename Less>
+std::vector<const Row*> positiveRows(const std::vector<Row>& rows, Less less) {
+    std::vector<const Row*> chosen;
+    for (const Row& r : rows)
+        if (r.hasPositiveSum()) chosen.push_back(&r);
+    std::sort(chosen.begin(), chosen.end(), [&](const Row* a, const Row* b) { return less(*a, *b); });
+    return chosen;
+}
+
+void figures0(const FigureRows& rows, QString& out) {
+    const auto chosen =
+        positiveRows(rows.data, [](const FigureRow& a, const FigureRow& b) { return figureOrder0(a) < figureOrder0(b); });
+    for (const FigureRow* r : chosen) {
+        appendInteger(out, r->key.vo);
+        appendInteger(out, r->key.section);
+        appendValues(out, r->gr);
+    }
+}
+
+auto programmeKey0(const RowKey& k) { return std::tie(k.form, k.vo, k.section, k.row, k.dic); }
+auto programmeKey1(const RowKey& k) { return std::tie(k.section, k.row, k.dic); }
+
+bool programmeLess0(const ProgrammeRow& a, const ProgrammeRow& b) {
+    if (programmeKey0(a.key) != programmeKey0(b.key)) return programmeKey0(a.key) < programmeKey0(b.key);
+    if (const int c = compareProgrammeText(a.kod, b.kod)) return c < 0;
+    if (const int c = compareProgrammeText(a.name, b.name)) return c < 0;
+    return a.key.rowid < b.key.rowid;
+}
+
+void programmes0(const FigureRows& rows, QString& out) {
+    const auto chosen = positiveRows(rows.programmes, programmeLess0);
+    for (const ProgrammeRow* r : chosen) {
+        appendInteger(out, r->key.vo);
+        appendInteger(out, r->key.section);
+        out += r->kod.value_or(QString());
+        out += r->name.value_or(QString());
+        appendValues(out, r->gr);
+    }
+}
+
+// Sums each run of rows that `same` puts in one group, adding the members in
+// the order of organisation and storage, and writes one row per group.
+template <typename Row, typename Same>
+void writeGroups(std::vector<const Row*>& sorted, Same same, QString& out) {
+    for (size_t b = 0; b < sorted.size();) {
+        size_t e = b + 1;
+        while (e < sorted.size() && same(*sorted[b], *sorted[e])) ++e;
+        std::sort(sorted.begin() + b, sorted.begin() + e,
+                  [](const Row* x, const Row* y) { return memberOrder(x->key) < memberOrder(y->key); });
+        decltype(sorted[b]->gr) sum{};
+        for (size_t i = b; i < e; ++i)
+            for (size_t v = 0; v < sum.size(); ++v) sum[v] += sorted[i]->gr[v];
+        appendInteger(out, sorted[b]->key.vo);
+        appendInteger(out, sorted[b]->key.section);
+        appendValues(out, sum);
+        b = e;
+    }
+}
+
+void figures1(const FigureRows& rows, QString& out) {
+    auto chosen = positiveRows(
+        rows.data, [](const FigureRow& a, const FigureRow& b) { return groupOrder1(a.key) < groupOrder1(b.key); });
+    writeGroups(chosen, [](const FigureRow& a, const FigureRow& b) { return sameGroup(a.key, b.key); }, out);
+}
+
+bool programmeLess1(const ProgrammeRow& a, const ProgrammeRow& b) {
+    if (programmeKey1(a.key) != programmeKey1(b.key)) return programmeKey1(a.key) < programmeKey1(b.key);
+    if (const int c = collateProgrammeText(a.kod, b.kod)) return c < 0;
+    if (const int c = collateProgrammeText(a.name, b.name)) return c < 0;
+    return a.key.vo < b.key.vo;
+}
+
+void programmes1(const FigureRows& rows, QString& out) {
+    auto chosen = positiveRows(rows.programmes, programmeLess1);
+    writeGroups(
+        chosen,
+        [](const ProgrammeRow& a, const ProgrammeRow& b) {
+            return sameGroup(a.key, b.key) && collateProgrammeText(a.kod, b.kod) == 0 &&
+                   collateProgrammeText(a.name, b.name) == 0;
+        },
+        out);
+}
+
+}  // namespace
+
+QString dataString(const FigureRows& rows, int kind) {
+    QString out;
+    if (kind == 0) {
+        figures0(rows, out);
+        programmes0(rows, out);
+    } else {
+        figures1(rows, out);
+        programmes1(rows, out);
+    }
+    return out;
+}
+
+QString GetHash(db::Connection& c, qint64 inst, int typeReport, int formId) {
+    const FigureRows rows =
+        typeReport == 0 ? readOrganisationRows(c, inst, formId) : readGroupRows(c, inst, formId);
+    return dataString(rows, typeReport);
+}
+
+QString MD5(const QString& s) {
+    QByteArray bytes(s.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t u = s[i].unicode();
+        bytes[i] = u < 0x80 ? char(u) : '?';
+    }
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), md, &len, EVP_md5(), nullptr) != 1)
+        throw std::runtime_error("MD5 digest failed");
+    static const char hex[] = "0123456789ABCDEF";
+    QString out;
+    out.reserve(int(len) * 2);
+    for (unsigned int i = 0; i < len; ++i) {
+        out += QLatin1Char(hex[md[i] >> 4]);
+        out += QLatin1Char(hex[md[i] & 15]);
+    }
+    return out;
+}
+
+}  // namespace trelon::exchange

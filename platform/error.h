@@ -1,0 +1,18 @@
+#pragma once
+// Base of the layers' errors: the text shown to the user after a fixed prefix.
+#include <QString>
+
+#include <stdexcept>
+
+namespace trelon {
+
+class TextError : public std::runtime_error {
+public:
+    explicit TextError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+}  // namespace trelon

@@ -1,0 +1,81 @@
+#pragma once
+// XML over libxml2: a safe reader of whole documents held in memory (no
+// network, no DTD, no entity expansion) and a small writer that serialises
+// in windows-1251 with two-space indentation.
+#include "error.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+struct _xmlDoc;
+struct _xmlNode;
+
+namespace trelon::xml {
+
+class Error : public TextError {
+public:
+    using TextError::TextError;
+};
+
+// One element of a parsed document.
+struct Element {
+    QString name;
+    // Text and CDATA directly inside the element, joined; child elements'
+    // text is not included.
+    QString text;
+    std::vector<std::pair<QString, QString>> attributes;  // in document order
+    std::vector<Element> children;                        // element children in document order
+    int line = 0;
+
+    // First child element of that name regardless of case, or nullptr.
+    const Element* child(const QString& name) const;
+    // The attribute's value regardless of case of its name; empty when absent.
+    QString attribute(const QString& name) const;
+};
+
+// Parses a document in any encoding its declaration names (UTF-8 without
+// one). A document type declaration is refused, entities are never loaded or
+// expanded and nothing is fetched from the network. `label` names the
+// document in errors. Returns the root element. Throws Error.
+Element parse(const QByteArray& bytes, const QString& label);
+
+// Builds one document. Texts are cleaned before they enter the tree: control
+// characters that XML 1.0 cannot carry are dropped and unpaired surrogates
+// become U+FFFD, so the output is always well-formed.
+class Writer {
+public:
+    class Node {
+    public:
+        // A child element, empty (written "<name/>") or with text.
+        Node add(const QString& name);
+        Node add(const QString& name, const QString& text);
+        // Attributes are written in the order they are set.
+        Node& attribute(const QString& name, const QString& value);
+
+    private:
+        friend class Writer;
+        explicit Node(_xmlNode* n) : n_(n) {}
+        _xmlNode* n_;
+    };
+
+    explicit Writer(const QString& rootName);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    Node root();
+    // XML 1.0 with the windows-1251 declaration, two-space indentation and
+    // LF line ends; characters outside windows-1251 become character references.
+    QByteArray toWindows1251() const;
+
+private:
+    _xmlDoc* doc_ = nullptr;
+};
+
+// The text as the writer stores it (see Writer).
+QString cleanText(const QString& text);
+
+}  // namespace trelon::xml

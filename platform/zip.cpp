@@ -1,0 +1,323 @@
+#include "zip.h"
+
+// libzip's header has the same name as ours, so it is included by its path.
+#include TRELON_LIBZIP_HEADER
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+namespace trelon::zip {
+
+namespace {
+
+QString reason(int code) {
+    switch (code) {
+    case ZIP_ER_NOENT: return QStringLiteral("файл не найден");
+    case ZIP_ER_OPEN: return QStringLiteral("файл не удаётся открыть");
+    case ZIP_ER_READ: return QStringLiteral("ошибка чтения");
+    case ZIP_ER_NOZIP: return QStringLiteral("файл не является zip-архивом");
+    case ZIP_ER_INCONS: return QStringLiteral("архив повреждён");
+    case ZIP_ER_CRC: return QStringLiteral("неверный пароль или повреждённые данные");
+    case ZIP_ER_WRONGPASSWD: return QStringLiteral("неверный пароль архива");
+    case ZIP_ER_NOPASSWD: return QStringLiteral("элемент архива защищён паролем");
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("неподдерживаемый метод сжатия");
+    case ZIP_ER_ENCRNOTSUPP: return QStringLiteral("неподдерживаемый метод шифрования");
+    case ZIP_ER_ZLIB: return QStringLiteral("повреждённые сжатые данные");
+    case ZIP_ER_MEMORY: return QStringLiteral("недостаточно памяти");
+    default: return {};
+    }
+}
+
+[[noreturn]] void fail(const QString& label, zip_error_t* e) {
+    const QString lib = QString::fromUtf8(zip_error_strerror(e));
+    const QString ru = reason(zip_error_code_zip(e));
+    zip_error_fini(e);
+    throw Error(ru.isEmpty() ? QStringLiteral("Архив %1: %2").arg(label, lib)
+                             : QStringLiteral("Архив %1: %2 (%3)").arg(label, ru, lib));
+}
+
+[[noreturn]] void failCode(const QString& label, int code) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    fail(label, &e);
+}
+
+[[noreturn]] void failArchive(const QString& label, ::zip* z) {
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_error_set(&e, zip_error_code_zip(zip_get_error(z)), zip_error_code_system(zip_get_error(z)));
+    fail(label, &e);
+}
+
+// The end record of an archive without entries, which libzip would rather
+// delete than write.
+const QByteArray& emptyArchive() {
+    static const QByteArray bytes = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+    return bytes;
+}
+
+}  // namespace
+
+bool Entry::inFolder() const { return name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')); }
+
+QString Entry::bareName() const {
+    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    return name.mid(cut + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Reader
+
+Reader::Reader(const QString& path) : label_(QFileInfo(path).fileName()) {
+    int code = 0;
+    z_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!z_) failCode(label_, code);
+    load();
+}
+
+Reader Reader::fromBytes(const QByteArray& bytes, const QString& label) {
+    Reader r;
+    r.label_ = label;
+    r.memory_ = std::make_shared<QByteArray>(bytes);
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* src = zip_source_buffer_create(r.memory_->constData(), zip_uint64_t(r.memory_->size()), 0, &e);
+    if (!src) fail(label, &e);
+    r.z_ = zip_open_from_source(src, ZIP_RDONLY, &e);
+    if (!r.z_) {
+        zip_source_free(src);
+        fail(label, &e);
+    }
+    zip_error_fini(&e);
+    r.load();
+    return r;
+}
+
+Reader::~Reader() {
+    if (z_) zip_discard(z_);
+}
+
+Reader::Reader(Reader&& o) noexcept
+    : z_(o.z_), label_(std::move(o.label_)), memory_(std::move(o.memory_)), entries_(std::move(o.entries_)) {
+    o.z_ = nullptr;
+}
+
+Reader& Reader::operator=(Reader&& o) noexcept {
+    if (this != &o) {
+        if (z_) zip_discard(z_);
+        z_ = o.z_;
+        o.z_ = nullptr;
+        label_ = std::move(o.label_);
+        memory_ = std::move(o.memory_);
+        entries_ = std::move(o.entries_);
+    }
+    return *this;
+}
+
+void Reader::load() {
+    const zip_int64_t n = zip_get_num_entries(z_, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z_, zip_uint64_t(i), 0, &st) != 0) failArchive(label_, z_);
+        Entry e;
+        e.index = int(i);
+        e.name = QString::fromUtf8(st.name ? st.name : "");
+        e.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+        e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        e.isFolder = e.name.endsWith(QLatin1Char('/'));
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(z_, zip_uint64_t(i), 0, &opsys, &attributes) == 0 &&
+            opsys == ZIP_OPSYS_UNIX) {
+            e.isSymlink = ((attributes >> 16) & S_IFMT) == S_IFLNK;
+        }
+        entries_.push_back(std::move(e));
+    }
+}
+
+int Reader::count() const { return int(entries_.size()); }
+
+int Reader::indexOf(const QString& name) const {
+    for (const Entry& e : entries_) {
+        if (e.name.compare(name, Qt::CaseInsensitive) == 0) return e.index;
+    }
+    return -1;
+}
+
+QByteArray Reader::read(const QString& name, const ReadOptions& options) const {
+    const int i = indexOf(name);
+    if (i < 0) throw Error(QStringLiteral("Архив %1: нет элемента %2").arg(label_, name));
+    return read(i, options);
+}
+
+QByteArray Reader::read(int index, const ReadOptions& options) const {
+    if (index < 0 || index >= count()) {
+        throw Error(QStringLiteral("Архив %1: нет элемента с номером %2").arg(label_).arg(index + 1));
+    }
+    const Entry& entry = entries_[size_t(index)];
+    const QString what = QStringLiteral("%1, элемент %2").arg(label_, entry.name);
+    if (options.refuseFolders && entry.inFolder()) {
+        throw Error(QStringLiteral("Архив %1: элемент хранится в папке").arg(what));
+    }
+    if (entry.isSymlink) throw Error(QStringLiteral("Архив %1: элемент является ссылкой").arg(what));
+    const QString tooLarge = QStringLiteral("Архив %1: элемент больше допустимых %2 байт").arg(what).arg(options.maxSize);
+    if (entry.size > options.maxSize) throw Error(tooLarge);
+
+    const QByteArray pw = options.password.toUtf8();
+    zip_file_t* f = options.password.isEmpty() ? zip_fopen_index(z_, zip_uint64_t(index), 0)
+                                               : zip_fopen_index_encrypted(z_, zip_uint64_t(index), 0, pw.constData());
+    if (!f) failArchive(what, z_);
+    QByteArray out;
+    out.reserve(qsizetype(std::min(entry.size, options.maxSize)));
+    char chunk[65536];
+    for (;;) {
+        const zip_int64_t got = zip_fread(f, chunk, sizeof chunk);
+        if (got < 0) {
+            zip_error_t e;
+            zip_error_init(&e);
+            zip_error_set(&e, zip_error_code_zip(zip_file_get_error(f)), zip_error_code_system(zip_file_get_error(f)));
+            zip_fclose(f);
+            fail(what, &e);
+        }
+        if (got == 0) break;
+        // The stored size may lie; count what actually comes out.
+        if (out.size() + got > options.maxSize) {
+            zip_fclose(f);
+            throw Error(tooLarge);
+        }
+        out.append(chunk, qsizetype(got));
+    }
+    const int rc = zip_fclose(f);
+    if (rc != 0) failCode(what, rc);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Writer
+
+Writer::Writer(const QString& path, OpenMode mode) : path_(path) {
+    const QString label = QFileInfo(path).fileName();
+    if (mode == OpenMode::OpenOrCreate && QFileInfo::exists(path)) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            throw Error(QStringLiteral("Архив %1: файл не удаётся открыть (%2)").arg(label, f.errorString()));
+        }
+        original_ = f.readAll();
+        if (f.error() != QFile::NoError) {
+            throw Error(QStringLiteral("Архив %1: ошибка чтения (%2)").arg(label, f.errorString()));
+        }
+    }
+    zip_error_t e;
+    zip_error_init(&e);
+    src_ = zip_source_buffer_create(original_.isEmpty() ? nullptr : original_.constData(),
+                                    zip_uint64_t(original_.size()), 0, &e);
+    if (!src_) fail(label, &e);
+    z_ = zip_open_from_source(src_, original_.isEmpty() ? ZIP_CREATE | ZIP_TRUNCATE : 0, &e);
+    if (!z_) {
+        zip_source_free(src_);
+        src_ = nullptr;
+        fail(label, &e);
+    }
+    zip_error_fini(&e);
+    zip_source_keep(src_);  // read back after zip_close
+}
+
+Writer::~Writer() {
+    if (z_) zip_discard(z_);
+    if (src_) zip_source_free(src_);
+}
+
+std::vector<QString> Writer::names() const {
+    std::vector<QString> out;
+    const zip_int64_t n = zip_get_num_entries(z_, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        if (const char* name = zip_get_name(z_, zip_uint64_t(i), 0)) out.push_back(QString::fromUtf8(name));
+    }
+    return out;
+}
+
+void Writer::prepareSlot(const QString& name) {
+    if (committed_) throw Error(QStringLiteral("Архив %1 уже записан").arg(QFileInfo(path_).fileName()));
+    if (name.isEmpty() || name.contains(QChar(0))) {
+        throw Error(QStringLiteral("Недопустимое имя элемента архива: %1").arg(name));
+    }
+    const zip_int64_t n = zip_get_num_entries(z_, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* existing = zip_get_name(z_, zip_uint64_t(i), 0);
+        if (existing && QString::fromUtf8(existing).compare(name, Qt::CaseInsensitive) == 0) {
+            if (zip_delete(z_, zip_uint64_t(i)) != 0) failArchive(QFileInfo(path_).fileName(), z_);
+        }
+    }
+}
+
+void Writer::add(const QString& name, const QByteArray& data, const QString& password) {
+    prepareSlot(name);
+    buffers_.push_back(data);
+    const QByteArray& kept = buffers_.back();
+    addSource(name, zip_source_buffer(z_, kept.isEmpty() ? nullptr : kept.constData(), zip_uint64_t(kept.size()), 0),
+              password);
+}
+
+void Writer::addFile(const QString& name, const QString& filePath, const QString& password) {
+    prepareSlot(name);
+    if (!QFileInfo(filePath).isFile()) {
+        throw Error(QStringLiteral("Архив %1: нет файла %2").arg(QFileInfo(path_).fileName(), filePath));
+    }
+    addSource(name, zip_source_file(z_, QFile::encodeName(filePath).constData(), 0, 0), password);
+}
+
+void Writer::addSource(const QString& name, zip_source_t* s, const QString& password) {
+    if (!s) failArchive(QFileInfo(path_).fileName(), z_);
+    const zip_int64_t index = zip_file_add(z_, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(s);
+        failArchive(QFileInfo(path_).fileName(), z_);
+    }
+    // No modification time is set on encrypted entries: libzip would then
+    // write a password check byte that readers reject.
+    if (!password.isEmpty() &&
+        zip_file_set_encryption(z_, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, password.toUtf8().constData()) != 0) {
+        failArchive(QFileInfo(path_).fileName(), z_);
+    }
+}
+
+void Writer::commit() {
+    const QString label = QFileInfo(path_).fileName();
+    if (committed_) throw Error(QStringLiteral("Архив %1 уже записан").arg(label));
+    if (zip_close(z_) != 0) {
+        zip_error_t e;
+        zip_error_init(&e);
+        zip_error_set(&e, zip_error_code_zip(zip_get_error(z_)), zip_error_code_system(zip_get_error(z_)));
+        zip_discard(z_);
+        z_ = nullptr;
+        fail(label, &e);
+    }
+    z_ = nullptr;
+    committed_ = true;
+    buffers_.clear();
+
+    QByteArray bytes;
+    if (zip_source_is_deleted(src_)) {
+        bytes = emptyArchive();
+    } else {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_source_stat(src_, &st) != 0 || zip_source_open(src_) != 0) fail(label, zip_source_error(src_));
+        bytes.resize(qsizetype(st.size));
+        const zip_int64_t got = bytes.isEmpty() ? 0 : zip_source_read(src_, bytes.data(), st.size);
+        zip_source_close(src_);
+        if (got != zip_int64_t(st.size)) throw Error(QStringLiteral("Архив %1: ошибка записи").arg(label));
+        if (bytes.isEmpty()) bytes = emptyArchive();
+    }
+
+    QSaveFile out(path_);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        throw Error(QStringLiteral("Не удалось записать архив %1: %2").arg(path_, out.errorString()));
+    }
+}
+
+}  // namespace trelon::zip

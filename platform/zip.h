@@ -1,0 +1,107 @@
+#pragma once
+// Zip archives over libzip: reading entries into memory and writing archives
+// whose entries may carry the traditional zip encryption. A written archive
+// replaces its target only once it is complete.
+#include "error.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct zip;
+struct zip_source;
+
+namespace trelon::zip {
+
+class Error : public TextError {
+public:
+    using TextError::TextError;
+};
+
+struct Entry {
+    int index = 0;
+    QString name;  // as stored, folders included ("/" separators)
+    qint64 size = 0;  // uncompressed size the archive claims
+    bool encrypted = false;
+    bool isFolder = false;  // a folder entry ("name/")
+    bool isSymlink = false;
+    // True when the name holds a folder part ("/" or "\").
+    bool inFolder() const;
+    // The name after its last "/" or "\".
+    QString bareName() const;
+};
+
+struct ReadOptions {
+    qint64 maxSize = 64ll * 1024 * 1024;  // larger entries are refused
+    QString password;                     // for encrypted entries
+    bool refuseFolders = false;           // refuse an entry whose name holds a folder
+};
+
+class Reader {
+public:
+    // Opens an archive file; a missing, damaged or foreign file throws Error.
+    explicit Reader(const QString& path);
+    // An archive held in memory (kept alive by the reader).
+    static Reader fromBytes(const QByteArray& bytes, const QString& label);
+    ~Reader();
+    Reader(Reader&&) noexcept;
+    Reader& operator=(Reader&&) noexcept;
+
+    int count() const;
+    const std::vector<Entry>& entries() const { return entries_; }
+    // Index of the entry named so regardless of case, -1 when absent.
+    int indexOf(const QString& name) const;
+
+    // The whole entry, read to its end so that a wrong password or damaged
+    // data fails on the checksum. Throws Error.
+    QByteArray read(int index, const ReadOptions& options = {}) const;
+    QByteArray read(const QString& name, const ReadOptions& options = {}) const;
+
+private:
+    Reader() = default;
+    void load();
+    ::zip* z_ = nullptr;
+    QString label_;
+    std::shared_ptr<QByteArray> memory_;
+    std::vector<Entry> entries_;
+};
+
+enum class OpenMode { OpenOrCreate, Truncate };
+
+// Collects changes to an archive; nothing on disk changes before commit(),
+// which writes the whole archive to a temporary file in the target's folder
+// and renames it over the target. Without commit() the target stays as it was.
+class Writer {
+public:
+    // OpenOrCreate keeps the entries of an existing archive (a damaged one
+    // throws Error); Truncate starts empty.
+    explicit Writer(const QString& path, OpenMode mode = OpenMode::OpenOrCreate);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Adds an entry from memory, replacing any entry of the same name
+    // (regardless of case). A non-empty password encrypts it with the
+    // traditional zip encryption.
+    void add(const QString& name, const QByteArray& data, const QString& password = {});
+    // Adds the file at filePath (read during commit), replacing as add() does.
+    void addFile(const QString& name, const QString& filePath, const QString& password = {});
+    // Names of the entries the archive will hold.
+    std::vector<QString> names() const;
+
+    void commit();
+
+private:
+    void prepareSlot(const QString& name);
+    void addSource(const QString& name, ::zip_source* source, const QString& password);
+    QString path_;
+    ::zip* z_ = nullptr;
+    ::zip_source* src_ = nullptr;  // the in-memory archive being built
+    QByteArray original_;
+    std::vector<QByteArray> buffers_;  // entry data alive until commit
+    bool committed_ = false;
+};
+
+}  // namespace trelon::zip

@@ -1,0 +1,26 @@
+#pragma once
+// A small database with the tables the exchange code reads, in a temp folder.
+#include "db.h"
+#include "tempdir.h"
+
+#include <QVariant>
+
+#include <map>
+#include <memory>
+
+class ExchangeDbTest : public TempDirTest {
+protected:
+    std::unique_ptr<trelon::db::Connection> conn_;
+
+    void SetUp() override;
+    trelon::db::Connection& c() { return *conn_; }
+    QString dbPath() const { return path(QStringLiteral("DB1TRL.mdb")); }
+
+    // Values by column number (3 for GR3); unlisted ones are 0, an invalid
+    // QVariant stores NULL.
+    using Values = std::map<int, QVariant>;
+    void figure(qint64 id, int vo, int section, int row, qint64 dic, const Values& values, int form = 18);
+    void programme(qint64 id, qint64 dic, const QVariant& kod, const QVariant& name, const Values& values,
+                   int form = 18);
+    void institution(qint64 id, qint64 parent, const QString& name, const QString& okpo = {});
+};

@@ -1,0 +1,138 @@
+#include "xml.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+using namespace trelon::xml;
+
+namespace {
+QByteArray cp1251(const QString& s) {
+    QStringEncoder enc("windows-1251");
+    return enc.encode(s);
+}
+}  // namespace
+
+TEST(XmlParse, ReadsWindows1251AndUtf8Documents) {
+    const QString body = QStringLiteral(
+        "<Root><Rec a=\"1\"><ID>77</ID><NAME>Университет «Север»</NAME><empty/><Cd><![CDATA[x<y]]></Cd>"
+        "<!-- note --></Rec><Other/></Root>");
+    const std::vector<QByteArray> docs = {
+        cp1251(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n") + body),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").toUtf8() + body.toUtf8(),
+        body.toUtf8(),  // no declaration: UTF-8
+        QByteArray("\xEF\xBB\xBF") + body.toUtf8(),
+    };
+    for (const QByteArray& d : docs) {
+        const Element root = parse(d, QStringLiteral("t.xml"));
+        EXPECT_EQ(root.name, QStringLiteral("Root"));
+        ASSERT_EQ(root.children.size(), 2u);
+        const Element& rec = root.children[0];
+        EXPECT_EQ(rec.attribute(QStringLiteral("A")), QStringLiteral("1"));
+        ASSERT_EQ(rec.children.size(), 4u);
+        EXPECT_EQ(rec.child(QStringLiteral("name"))->text, QStringLiteral("Университет «Север»"));
+        EXPECT_EQ(rec.child(QStringLiteral("id"))->text, QStringLiteral("77"));
+        EXPECT_TRUE(rec.child(QStringLiteral("EMPTY"))->text.isEmpty());
+        EXPECT_EQ(rec.child(QStringLiteral("cd"))->text, QStringLiteral("x<y"));
+        EXPECT_EQ(rec.child(QStringLiteral("missing")), nullptr);
+    }
+}
+
+TEST(XmlParse, RefusesDtdAndMalformedDocuments) {
+    const std::vector<std::pair<const char*, QByteArray>> dtd = {
+        {"internal subset",
+         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"boom\">]><r><a>&e;</a></r>"},
+        {"external entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>"},
+        {"external subset", "<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/r.dtd\"><r/>"},
+        {"bare doctype", "<!DOCTYPE r><r/>"},
+        {"billion laughs",
+         "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><r>&c;</r>"},
+    };
+    for (const auto& [what, d] : dtd) {
+        try {
+            parse(d, QStringLiteral("InfoScriptGenerate.xml"));
+            ADD_FAILURE() << what << " accepted";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("DTD"))) << what << ": " << e.text().toStdString();
+        }
+    }
+    const std::vector<std::pair<const char*, QByteArray>> malformed = {
+        {"unclosed", "<r><a>1</r>"},
+        {"undefined entity", "<r>&nope;</r>"},
+        {"not xml", "hello"},
+        {"empty", ""},
+        {"two roots", "<a/><b/>"},
+        {"bad encoding name", "<?xml version=\"1.0\" encoding=\"no-such-enc\"?><r/>"},
+        {"invalid utf-8", "<r>\xC3\x28</r>"},
+    };
+    for (const auto& [what, d] : malformed) {
+        try {
+            parse(d, QStringLiteral("doc.xml"));
+            ADD_FAILURE() << what << " accepted";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("doc.xml"))) << what;
+        }
+    }
+}
+
+TEST(XmlWriter, SerialisesWindows1251WithIndentation) {
+    Writer w(QStringLiteral("Root"));
+    auto org = w.root().add(QStringLiteral("Institution"));
+    org.attribute(QStringLiteral("z"), QStringLiteral("1")).attribute(QStringLiteral("a"), QStringLiteral("x&\"y"));
+    org.add(QStringLiteral("NAME"), QStringLiteral("Вуз № 1 <&> \"q\""));
+    org.add(QStringLiteral("EMPTY"), QString());
+    org.add(QStringLiteral("Bare"));
+    org.add(QStringLiteral("Ctl"), QStringLiteral("a\x01" "b\x1F" "c\td"));
+    org.add(QStringLiteral("Wide"), QStringLiteral("Ω😀"));
+    const QByteArray out = w.toWindows1251();
+    const QByteArray expected = cp1251(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+        "<Root>\n"
+        "  <Institution z=\"1\" a=\"x&amp;&quot;y\">\n"
+        "    <NAME>Вуз № 1 &lt;&amp;&gt; \"q\"</NAME>\n"
+        "    <EMPTY/>\n"
+        "    <Bare/>\n"
+        "    <Ctl>abc\td</Ctl>\n"
+        "    <Wide>&#937;&#128512;</Wide>\n"
+        "  </Institution>\n"
+        "</Root>\n"));
+    EXPECT_EQ(out, expected) << out.toStdString();
+
+    // Read back by us and by an independent parser.
+    const Element back = parse(out, QStringLiteral("out.xml"));
+    EXPECT_EQ(back.children[0].child(QStringLiteral("Wide"))->text, QStringLiteral("Ω😀"));
+    EXPECT_EQ(back.children[0].child(QStringLiteral("NAME"))->text, QStringLiteral("Вуз № 1 <&> \"q\""));
+    QProcess py;
+    py.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                         QStringLiteral("import sys,xml.etree.ElementTree as E;"
+                                                        "print(E.fromstring(sys.stdin.buffer.read())[0][0].text)")});
+    py.write(out);
+    py.closeWriteChannel();
+    ASSERT_TRUE(py.waitForFinished(30000));
+    EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), QStringLiteral("Вуз № 1 <&> \"q\""));
+}
+
+TEST(XmlWriter, CleansTextsAndRefusesBadNames) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QString::fromUtf16(u"a\0z", 3), QStringLiteral("az")},
+        {QStringLiteral("\x0B\x0C\x0E"), QString()},
+        {QStringLiteral("line\r\nnext"), QStringLiteral("line\r\nnext")},
+        {QString(QChar(0xD800)) + QStringLiteral("x"), QString(QChar(0xFFFD)) + QStringLiteral("x")},
+        {QString(QChar(0xFFFF)), QString(QChar(0xFFFD))},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(cleanText(in), out);
+
+    // A carriage return survives a round trip as a character reference.
+    Writer w(QStringLiteral("r"));
+    w.root().add(QStringLiteral("t"), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(parse(w.toWindows1251(), QStringLiteral("r.xml")).children[0].text, QStringLiteral("a\r\nb"));
+
+    EXPECT_THROW(Writer(QStringLiteral("1bad")), Error);
+    EXPECT_THROW(w.root().add(QStringLiteral("a b")), Error);
+    EXPECT_THROW(w.root().add(QString()), Error);
+}

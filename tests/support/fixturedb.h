@@ -1,0 +1,30 @@
+#pragma once
+// Databases for tests, made by the generator from the sources in db/ and
+// keyed with the build's password. Tests compare contents, never bytes.
+#include <QString>
+
+namespace trelon::fixture {
+
+enum Kind { Head = 0, Branch = 1 };
+
+struct Options {
+    Kind kind = Head;
+    int release = 22;             // migration level: 20, 21 or 22
+    int major = 4;                // template version
+    bool emptyTypeDb = false;     // T_TYPE_DB without its row
+    bool emptyVersion = false;    // T_VERSION without its row
+    int naukaDuplicates = 1;      // copies of T_DIC_NAUKA entry 9440701 (2 and 3 test the repair)
+    QString fileName = QStringLiteral("DB1TRL.mdb");
+};
+
+// Writes folder/fileName and returns its path. Throws trelon::db::Error.
+QString makeDatabase(const QString& folder, const Options& options);
+QString makeDatabase(const QString& folder, Kind kind = Head, int release = 22, int major = 4);
+
+// Writes folder/fileName with bytes that are no database; returns its path.
+QString writeNonDatabase(const QString& folder, const QString& fileName = QStringLiteral("DB1TRL.mdb"));
+
+// The folder of the database sources (db/ of the source tree).
+QString sourceFolder();
+
+}  // namespace trelon::fixture
