@@ -24,15 +24,12 @@ TRELON_DEFINE_VERSION_MARKER;
 
 namespace {
 
-void makeDatabase(const QString& folder, const char* rows) {
+void makeProgramDatabase(const QString& folder, fixture::Kind kind, const char* rows = "") {
     QFile::remove(folder + QStringLiteral("/") + paths::names::Database);
     db::OpenOptions o;
-    o.path = folder + QStringLiteral("/") + paths::names::Database;
-    o.create = true;
+    o.path = fixture::makeDatabase(folder, kind);
     o.holdLock = false;
-    db::Connection c(o);
-    c.execScript(QString::fromUtf8(test::kCardSchema));
-    c.execScript(QString::fromUtf8(rows));
+    if (*rows) db::Connection(o).execScript(QString::fromUtf8(rows));
 }
 
 void shoot(QWidget* w, const QString& file) {
@@ -48,7 +45,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QTemporaryDir tmp;
-    makeDatabase(tmp.path(), test::kHeadRows);
+    makeProgramDatabase(tmp.path(), fixture::Head, test::kHeadRows);
     paths::setProgramFolderOverride(tmp.path());
     msg::Recorder quiet;
     quiet.script({msg::Answer::Yes});
@@ -82,7 +79,7 @@ int main(int argc, char** argv) {
     about->close();
 
     dm.disconnect();
-    makeDatabase(tmp.path(), test::kBranchRows);
+    makeProgramDatabase(tmp.path(), fixture::Branch);
     dlg::FirstStartHooks first;
     first.endProgram = [] {};
     first.openMainWindow = [] { return true; };

@@ -46,7 +46,7 @@ void settle() {
 
 class FirstStartDialogTest : public test::CardDbTest {
 protected:
-    void SetUp() override { makeDatabase(test::kBranchRows); }
+    void SetUp() override { makeDatabase(fixture::Branch); }
     void TearDown() override {
         delete mainWindow_;
         if (dialog_) delete dialog_.data();
@@ -133,7 +133,7 @@ TEST_F(FirstStartDialogTest, BlankNameKeepsTheDialogOpen) {
 
 class DetailsWindowTest : public test::CardDbTest {
 protected:
-    void SetUp() override { makeDatabase(test::kHeadRows); }
+    void SetUp() override { makeDatabase(fixture::Head, test::kHeadRows); }
     void TearDown() override {
         if (window_) delete window_.data();
         test::CardDbTest::TearDown();
@@ -284,7 +284,7 @@ TEST_F(DetailsWindowTest, BranchDatabaseHidesBranchCommands) {
     dm_.reset();
     paths::setProgramFolderOverride(QString());
     QFile::remove(path(paths::names::Database));
-    makeDatabase(test::kBranchRows);
+    makeDatabase(fixture::Branch);
     insertOrganisation(conn(), BranchDatabaseOrganisation, 0, QStringLiteral("Филиал"));
     open(1);
     EXPECT_FALSE(window_->addBranchAction()->isVisible());
