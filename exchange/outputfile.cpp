@@ -1,0 +1,402 @@
+#include "outputfile.h"
+
+#include "digest.h"
+#include "error.h"
+#include "numbers.h"
+#include "outputset.h"
+#include "paths.h"
+#include "settings.h"
+#include "valuetext.h"
+#include "xml.h"
+#include "zip.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace trelon::exchange {
+namespace {
+
+using Node = xml::Writer::Node;
+
+class Error : public TextError {
+public:
+    using TextError::TextError;
+};
+
+struct Column {
+    const char* element;  // as the file spells it
+    const char* column;   // column of the table
+    ValueKind kind;
+};
+
+constexpr Column institutionColumns[] = {
+    {"ID", "ID", ValueKind::Integer},
+    {"PARENT_ID", "PARENT_ID", ValueKind::Integer},
+    {"NAME", "NAME", ValueKind::Text},
+    {"NAME_FULL", "NAME_FULL", ValueKind::Text},
+    {"OKPO", "OKPO", ValueKind::Text},
+    {"OKATO", "OKATO", ValueKind::Text},
+    {"OKFS", "OKFS", ValueKind::Text},
+    {"OKOPF", "OKOPF", ValueKind::Text},
+    {"OKOGU", "OKOGU", ValueKind::Text},
+    {"VID_OU", "VID_OU", ValueKind::Integer},
+    {"KAT_OU", "KAT_OU", ValueKind::Integer},
+    {"STATUS_OU", "STATUS_OU", ValueKind::Integer},
+    {"TYPE_OU", "TYPE_OU", ValueKind::Integer},
+    {"Vedomst", "Vedomst", ValueKind::Text},
+    {"TER", "TER", ValueKind::Text},
+    {"OKIN", "OKIN", ValueKind::Text},
+    {"POST", "POST", ValueKind::Text},
+    {"Leader_Fio", "Leader_Fio", ValueKind::Text},
+    {"Leader_Position", "Leader_Position", ValueKind::Text},
+    {"Data", "Data", ValueKind::Date},
+    {"Leader_Tel", "Leader_Tel", ValueKind::Text},
+    {"Website", "Website", ValueKind::Text},
+    {"Email", "Email", ValueKind::Text},
+    {"inn", "INN", ValueKind::Text},
+    {"org_type", "ORG_TYPE", ValueKind::Text},
+    {"Responsible_Position", "Responsible_Position", ValueKind::Text},
+    {"Responsible_Fio", "Responsible_Fio", ValueKind::Text},
+    {"Responsible_Tel", "Responsible_Tel", ValueKind::Text},
+    {"P1", "P1", ValueKind::Integer},
+    {"REORG", "Reorg", ValueKind::Boolean},
+    {"DOC_REORG", "Doc_Reorg", ValueKind::Text},
+    {"YEAR_REORG", "Year_Reorg", ValueKind::Text},
+};
+constexpr int OrgTypeColumn = 24;
+
+constexpr Column filialColumns[] = {
+    {"ID", "ID", ValueKind::Integer},
+    {"Name", "Name", ValueKind::Text},
+    {"TYPE", "TYPE", ValueKind::Integer},
+    {"OKATO", "OKATO", ValueKind::Text},
+    {"OKSM", "OKSM", ValueKind::Text},
+    {"KOD_EDU_PROG_1", "KOD_EDU_PROG_1", ValueKind::Boolean},
+    {"KOD_EDU_PROG_2", "KOD_EDU_PROG_2", ValueKind::Boolean},
+    {"KOD_EDU_PROG_3", "KOD_EDU_PROG_3", ValueKind::Boolean},
+    {"KOD_EDU_PROG_4", "KOD_EDU_PROG_4", ValueKind::Boolean},
+    {"KOD_EDU_PROG_5", "KOD_EDU_PROG_5", ValueKind::Boolean},
+    {"KOD_EDU_PROG_6", "KOD_EDU_PROG_6", ValueKind::Boolean},
+    {"KOD_EDU_PROG_7", "KOD_EDU_PROG_7", ValueKind::Boolean},
+    {"KOD_EDU_PROG_8", "KOD_EDU_PROG_8", ValueKind::Boolean},
+    {"KOD_EDU_PROG_9", "KOD_EDU_PROG_9", ValueKind::Boolean},
+    {"KOD_EDU_PROG_10", "KOD_EDU_PROG_10", ValueKind::Boolean},
+    {"KOD_EDU_PROG_11", "KOD_EDU_PROG_11", ValueKind::Boolean},
+    {"KOD_EDU_PROG_12", "KOD_EDU_PROG_12", ValueKind::Boolean},
+};
+
+constexpr Column founderColumns[] = {
+    {"ID", "ID", ValueKind::Integer},     {"Name", "Name", ValueKind::Text},
+    {"POST", "POST", ValueKind::Text},    {"KOD_TEL", "KOD_TEL", ValueKind::Text},
+    {"TEL", "TEL", ValueKind::Text},      {"EMAIL", "EMAIL", ValueKind::Text},
+};
+
+template <size_t N>
+QString selectOf(const Column (&cols)[N], const char* from) {
+    QString s = QStringLiteral("SELECT ");
+    for (size_t i = 0; i < N; ++i) {
+        if (i) s += QStringLiteral(", ");
+        s += QLatin1String(cols[i].column);
+    }
+    return s + QStringLiteral(" FROM ") + QLatin1String(from);
+}
+
+// One element per column with the value's text; a missing value leaves it empty.
+template <size_t N>
+void addValues(Node parent, const Column (&cols)[N], const db::Query& q, bool branchSpelling) {
+    for (size_t i = 0; i < N; ++i) {
+        // The branch file spells org_type in capitals.
+        const QString name = branchSpelling && i == OrgTypeColumn ? QStringLiteral("ORG_TYPE")
+                                 : QString::fromLatin1(cols[i].element);
+        const std::optional<QString> text = valueText(q.value(int(i)), cols[i].kind);
+        if (text) parent.add(name, *text);
+        else parent.add(name);
+    }
+}
+
+template <size_t N>
+void addList(db::Connection& c, Node parent, const Column (&cols)[N], const char* table) {
+    db::Query q = c.prepare(selectOf(cols, table) + QStringLiteral(" ORDER BY REC"));
+    while (q.next()) addValues(parent.add(QStringLiteral("List")), cols, q, false);
+}
+
+// ---------------------------------------------------------------------------
+// Layout: the sections of the form and the data columns of each.
+
+enum class Source { Value, Id, Form, Vo, Section, Row, Dic, Kod, Name, None };
+
+struct LayoutColumn {
+    QString field;
+    Source figure = Source::None;     // where a T_DATA row holds it
+    Source programme = Source::None;  // where a T_POV_KVAL row holds it
+    int figureIndex = -1;
+    int programmeIndex = -1;
+};
+
+struct Layout {
+    std::vector<qint64> sections;
+    std::map<qint64, std::vector<LayoutColumn>> columns;
+};
+
+Source keySource(const QString& field) {
+    static const std::pair<const char*, Source> keys[] = {
+        {"ID", Source::Id},         {"ID_FORM", Source::Form}, {"ID_VO", Source::Vo},
+        {"ID_SECTION", Source::Section}, {"ID_ROW", Source::Row}, {"DIC_VAL", Source::Dic},
+    };
+    for (const auto& [name, source] : keys)
+        if (field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return source;
+    return Source::None;
+}
+
+LayoutColumn resolve(const QString& field) {
+    LayoutColumn c;
+    c.field = field;
+    c.figureIndex = figureValueIndex(field);
+    c.programmeIndex = programmeValueIndex(field);
+    const Source key = keySource(field);
+    c.figure = c.figureIndex >= 0 ? Source::Value : key;
+    c.programme = c.programmeIndex >= 0 ? Source::Value : key;
+    if (c.programme == Source::None) {
+        if (field.compare(QLatin1String("KOD"), Qt::CaseInsensitive) == 0) c.programme = Source::Kod;
+        if (field.compare(QLatin1String("NAME"), Qt::CaseInsensitive) == 0) c.programme = Source::Name;
+    }
+    return c;
+}
+
+constexpr qint64 AppendixColumnsSection = 23;
+
+Layout readLayout(db::Connection& c, int formId) {
+    Layout layout;
+    db::Query s = c.prepare(QStringLiteral("SELECT ID_SECTION FROM T_SECTION WHERE ID_FORM = ?1 ORDER BY ID_SECTION"));
+    s.bind(1, formId);
+    while (s.next()) layout.sections.push_back(s.value(0).toLongLong());
+    // Section 3.2.4 writes its appendix columns too, each list by column
+    // number and the main column first on a tie.
+    db::Query q = c.prepare(QStringLiteral(
+        "SELECT ID_SECTION, Field FROM ("
+        " SELECT ID_SECTION, ID_COLUMN_NUM, Field, 0 AS PART FROM T_FORM_COL"
+        "  WHERE ID_FORM = ?1 AND ID_Type_Col = 2"
+        " UNION ALL"
+        " SELECT ID_SECTION, ID_COLUMN_NUM, Field, 1 AS PART FROM T_Form_Col_Appendix"
+        "  WHERE ID_FORM = ?1 AND ID_SECTION = ?2 AND ID_Type_Col = 2 AND ID_COLUMN_NUM BETWEEN 5 AND 11)"
+        " ORDER BY ID_SECTION, ID_COLUMN_NUM, PART"));
+    q.bind(1, formId);
+    q.bind(2, AppendixColumnsSection);
+    while (q.next()) layout.columns[q.value(0).toLongLong()].push_back(resolve(q.value(1).toString()));
+    return layout;
+}
+
+// ---------------------------------------------------------------------------
+// Figures of one organisation.
+
+QString keyText(const RowKey& k, Source s) {
+    switch (s) {
+    case Source::Id: return QString::number(k.id);
+    case Source::Form: return QString::number(k.form);
+    case Source::Vo: return QString::number(k.vo);
+    case Source::Section: return QString::number(k.section);
+    case Source::Row: return QString::number(k.row);
+    case Source::Dic: return QString::number(k.dic);
+    default: return {};
+    }
+}
+
+[[noreturn]] void notAColumn(const LayoutColumn& col, qint64 section) {
+    throw Error(QStringLiteral("Поле \"%1\" раздела %2 не является полем строки данных").arg(col.field).arg(section));
+}
+
+[[noreturn]] void missingValue(const LayoutColumn& col, const RowKey& k) {
+    throw Error(QStringLiteral("Отсутствует значение поля %1: организация %2, раздел %3, строка %4")
+                    .arg(col.field)
+                    .arg(k.id)
+                    .arg(k.section)
+                    .arg(k.row));
+}
+
+QString columnText(const FigureRow& r, const LayoutColumn& col) {
+    if (col.figure == Source::None) notAColumn(col, r.key.section);
+    if (col.figure != Source::Value) return keyText(r.key, col.figure);
+    if (r.isMissing(col.figureIndex)) missingValue(col, r.key);
+    return num::numberText(r.gr[size_t(col.figureIndex)]);
+}
+
+QString columnText(const ProgrammeRow& r, const LayoutColumn& col) {
+    if (col.programme == Source::None) notAColumn(col, r.key.section);
+    if (col.programme == Source::Value) {
+        if (r.isMissing(col.programmeIndex)) missingValue(col, r.key);
+        return num::numberText(r.gr[size_t(col.programmeIndex)]);
+    }
+    if (col.programme == Source::Kod || col.programme == Source::Name) {
+        const std::optional<QString>& t = col.programme == Source::Kod ? r.kod : r.name;
+        if (!t) missingValue(col, r.key);
+        return *t;
+    }
+    return keyText(r.key, col.programme);
+}
+
+Node addRow(Node section, const RowKey& k) {
+    Node row = section.add(QStringLiteral("Row"));
+    row.attribute(QStringLiteral("ID"), QString::number(k.row));
+    row.attribute(QStringLiteral("VO"), QString::number(k.vo));
+    row.attribute(QStringLiteral("DIC_VAL"), QString::number(k.dic));
+    return row;
+}
+
+template <typename Row>
+void addColumns(Node row, const Row& r, const std::vector<LayoutColumn>& cols) {
+    for (const LayoutColumn& col : cols) {
+        const QString text = columnText(r, col);
+        Node c = text.isEmpty() ? row.add(QStringLiteral("Column")) : row.add(QStringLiteral("Column"), text);
+        c.attribute(QStringLiteral("Field"), col.field);
+    }
+}
+
+void addSections(Node data, qint64 id, const Layout& layout, const FigureRows& rows) {
+    Node sections = data.add(QStringLiteral("Sections"));
+    sections.attribute(QStringLiteral("INSTITUTION_ID"), QString::number(id));
+
+    std::vector<const FigureRow*> figures;
+    figures.reserve(rows.data.size());
+    for (const FigureRow& r : rows.data) figures.push_back(&r);
+    auto order = [](const FigureRow* r) {
+        const RowKey& k = r->key;
+        return std::tie(k.section, k.vo, k.row, k.dic, k.rowid);
+    };
+    std::sort(figures.begin(), figures.end(), [&](auto* a, auto* b) { return order(a) < order(b); });
+
+    std::vector<const ProgrammeRow*> programmes;
+    for (const ProgrammeRow& r : rows.programmes)
+        if (r.key.section == ProgrammeSection) programmes.push_back(&r);
+    std::sort(programmes.begin(), programmes.end(), [](const ProgrammeRow* a, const ProgrammeRow* b) {
+        const RowKey &x = a->key, &y = b->key;
+        if (std::tie(x.vo, x.row, x.dic) != std::tie(y.vo, y.row, y.dic))
+            return std::tie(x.vo, x.row, x.dic) < std::tie(y.vo, y.row, y.dic);
+        if (const int c = compareProgrammeText(a->kod, b->kod)) return c < 0;
+        if (const int c = compareProgrammeText(a->name, b->name)) return c < 0;
+        return x.rowid < y.rowid;
+    });
+
+    static const std::vector<LayoutColumn> none;
+    auto f = figures.begin();
+    for (const qint64 number : layout.sections) {
+        Node section = sections.add(QStringLiteral("Section"));
+        section.attribute(QStringLiteral("ID"), QString::number(number));
+        const auto found = layout.columns.find(number);
+        const std::vector<LayoutColumn>& cols = found == layout.columns.end() ? none : found->second;
+        if (number == ProgrammeSection) {
+            for (const ProgrammeRow* r : programmes) {
+                Node row = addRow(section, r->key);
+                if (r->kod) row.attribute(QStringLiteral("KOD"), *r->kod);
+                if (r->name) row.attribute(QStringLiteral("NAME"), *r->name);
+                addColumns(row, *r, cols);
+            }
+            continue;
+        }
+        while (f != figures.end() && (*f)->key.section < number) ++f;
+        for (; f != figures.end() && (*f)->key.section == number; ++f) addColumns(addRow(section, (*f)->key), **f, cols);
+    }
+}
+
+// The organisation's details and figures; kind-0 digest for the output file.
+void addOrganisation(db::Connection& c, int formId, qint64 id, const Layout& layout, Node institutions, Node data,
+                     bool branch) {
+    static const QString select = selectOf(institutionColumns, "T_INSTITUTION") + QStringLiteral(" WHERE ID = ?1");
+    db::Query q = c.prepare(select);
+    q.bind(1, id);
+    if (!q.next()) throw Error(QStringLiteral("Организация %1 не найдена").arg(id));
+    const FigureRows rows = readOrganisationRows(c, id, formId);
+    Node institution = institutions.add(QStringLiteral("Institution"));
+    addValues(institution, institutionColumns, q, branch);
+    if (!branch) institution.add(QStringLiteral("Hash"), MD5(dataString(rows, 0)));
+    addSections(data, id, layout, rows);
+}
+
+Node addService(Node report, const WorkContext& ctx, const QString& reportName, const QDateTime& now) {
+    Node service = report.add(QStringLiteral("Service"));
+    service.add(QStringLiteral("ReportName"), reportName);
+    service.add(QStringLiteral("CodeTemplate"), ctx.templateCode);
+    service.add(QStringLiteral("VersionTemplate"), QStringLiteral("1.0"));
+    service.add(QStringLiteral("Type_DB"), QString::number(ctx.typeDb));
+    service.add(QStringLiteral("Date"), dateTimeText(now));
+    return service;
+}
+
+db::Connection& connectionOf(const WorkContext& ctx) {
+    if (!ctx.conn) throw Error(QStringLiteral("Нет подключения к БД"));
+    return *ctx.conn;
+}
+
+QDateTime clockReading(const QDateTime& now) { return now.isValid() ? now : QDateTime::currentDateTime(); }
+
+void storeEntry(const QString& folder, const QString& zipName, const QString& entryName, const QByteArray& bytes) {
+    zip::Writer archive(paths::resolveInFolder(folder, zipName));
+    archive.add(entryName, bytes, settings::archivePassword());
+    archive.commit();
+}
+
+}  // namespace
+
+QString outputBaseName(const WorkContext& ctx, const QDate& today) {
+    db::Query q = connectionOf(ctx).prepare(QStringLiteral(
+        "SELECT V FROM ("
+        " SELECT 1 AS K, OKPO AS V FROM (SELECT OKPO FROM T_INSTITUTION WHERE ID = ?1 LIMIT 1)"
+        " UNION ALL SELECT 2, OKUD FROM (SELECT OKUD FROM T_FORMS WHERE ID = ?2 LIMIT 1)"
+        " UNION ALL SELECT 3, ?3"
+        " UNION ALL SELECT 4, YEAR FROM (SELECT YEAR FROM T_FORMS WHERE ID = ?2 LIMIT 1))"
+        " ORDER BY K"));
+    q.bind(1, ctx.selectedParentId);
+    q.bind(2, ctx.formId);
+    q.bind(3, today.toString(QStringLiteral("yyyyMMdd")));
+    QString name;
+    while (q.next()) name += QLatin1Char('_') + q.value(0).toString();
+    name.remove(0, 1);
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)) ||
+        name.contains(QLatin1String("..")))
+        throw Error(QStringLiteral("Недопустимое имя выходного файла: \"%1\"").arg(name));
+    return name;
+}
+
+QByteArray outputDocument(const WorkContext& ctx, const QString& baseName, const QDateTime& now) {
+    db::Connection& c = connectionOf(ctx);
+    xml::Writer doc(QStringLiteral("Report"));
+    Node report = doc.root();
+    Node service = addService(report, ctx, baseName, now);
+    service.add(QStringLiteral("Hash"), MD5(GetHash(c, ctx.selectedParentId, 1, ctx.formId)));
+    Node institutions = report.add(QStringLiteral("Institutions"));
+    Node filials = report.add(QStringLiteral("List_Filials"));
+    Node founders = report.add(QStringLiteral("List_Uchred"));
+    Node data = report.add(QStringLiteral("Data"));
+    addList(c, founders, founderColumns, "T_LIST_UCH");
+    addList(c, filials, filialColumns, "T_LIST_FIL");
+    const Layout layout = readLayout(c, ctx.formId);
+    for (const qint64 id : organisationsWithData(c, ctx.formId))
+        addOrganisation(c, ctx.formId, id, layout, institutions, data, false);
+    return doc.toWindows1251();
+}
+
+QByteArray branchDocument(const WorkContext& ctx, const QDateTime& now) {
+    db::Connection& c = connectionOf(ctx);
+    xml::Writer doc(QStringLiteral("Report"));
+    Node report = doc.root();
+    addService(report, ctx, QStringLiteral("db1trlf"), now);
+    Node institutions = report.add(QStringLiteral("Institutions"));
+    Node data = report.add(QStringLiteral("Data"));
+    if (organisationHasData(c, ctx.selectedId, ctx.formId))
+        addOrganisation(c, ctx.formId, ctx.selectedId, readLayout(c, ctx.formId), institutions, data, true);
+    return doc.toWindows1251();
+}
+
+QString CreateOutputXML(const WorkContext& ctx, const QString& PathXML, const QDateTime& now) {
+    const QDateTime t = clockReading(now);
+    const QString base = outputBaseName(ctx, t.date());
+    storeEntry(PathXML, base + QStringLiteral(".zip"), base + QStringLiteral(".xml"), outputDocument(ctx, base, t));
+    return base;
+}
+
+QString CreateOutputXMLforFIL(const WorkContext& ctx, const QString& PathXML, const QDateTime& now) {
+    storeEntry(PathXML, paths::names::BranchZip, paths::names::BranchXml, branchDocument(ctx, clockReading(now)));
+    return QStringLiteral("db1trlf");
+}
+
+}  // namespace trelon::exchange
