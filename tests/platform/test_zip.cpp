@@ -78,6 +78,10 @@ TEST_F(ZipTest, ReadsArchivesOfTheZipTool) {
     const Reader r(archive());
     EXPECT_EQ(r.read(0, o), QByteArray("<r/>"));
     EXPECT_EQ(r.entries()[0].unixMode, 0640u);
+    // A password given for an entry stored without one is not needed.
+    run(QStringLiteral("zip"), {QStringLiteral("-q"), path(QStringLiteral("plain.zip")), QStringLiteral("x.xml")},
+        tmp_.path());
+    EXPECT_EQ(Reader(path(QStringLiteral("plain.zip"))).read(0, o), QByteArray("<r/>"));
 }
 
 TEST_F(ZipTest, WrongOrMissingPasswordIsRefused) {
