@@ -22,6 +22,8 @@
 using namespace trelon;
 using namespace trelon::dlg;
 
+TRELON_DEFINE_VERSION_MARKER;
+
 namespace {
 
 // Types text character by character, Cyrillic included.
@@ -44,7 +46,7 @@ void settle() {
 
 class FirstStartDialogTest : public test::CardDbTest {
 protected:
-    void SetUp() override { makeDatabase(test::kBranchRows); }
+    void SetUp() override { makeDatabase(fixture::Branch); }
     void TearDown() override {
         delete mainWindow_;
         if (dialog_) delete dialog_.data();
@@ -131,7 +133,7 @@ TEST_F(FirstStartDialogTest, BlankNameKeepsTheDialogOpen) {
 
 class DetailsWindowTest : public test::CardDbTest {
 protected:
-    void SetUp() override { makeDatabase(test::kHeadRows); }
+    void SetUp() override { makeDatabase(fixture::Head, test::kHeadRows); }
     void TearDown() override {
         if (window_) delete window_.data();
         test::CardDbTest::TearDown();
@@ -282,7 +284,7 @@ TEST_F(DetailsWindowTest, BranchDatabaseHidesBranchCommands) {
     dm_.reset();
     paths::setProgramFolderOverride(QString());
     QFile::remove(path(paths::names::Database));
-    makeDatabase(test::kBranchRows);
+    makeDatabase(fixture::Branch);
     insertOrganisation(conn(), BranchDatabaseOrganisation, 0, QStringLiteral("Филиал"));
     open(1);
     EXPECT_FALSE(window_->addBranchAction()->isVisible());
@@ -313,7 +315,7 @@ TEST_F(OpenerTest, AboutBoxShowsTheVersionAndOpensItsLinks) {
         QPointer<TfrmLogo> box = showAboutBox(nullptr);
         ASSERT_TRUE(box);
         EXPECT_EQ(box->windowTitle(), QStringLiteral("О программе"));
-        EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("Label3"))->text(), programVersion());
+        EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("Label3"))->text(), QStringLiteral(TRELON_FILE_VERSION));
         auto* url = box->findChild<LinkLabel*>(QStringLiteral("lblURL"));
         auto* mail = box->findChild<LinkLabel*>(QStringLiteral("lblEMail"));
         EXPECT_EQ(url->text(), settings::aboutWebText());
