@@ -141,7 +141,8 @@ struct PreparedReport {
 using PreparedPtr = std::shared_ptr<const PreparedReport>;
 
 // Lays the template out over the input. Problems that do not stop the report
-// (unknown names, clipped bands, unencodable barcodes) go to warnings.
+// (unknown names, clipped bands, unencodable barcodes) go to warnings. Text is
+// measured with the installed fonts, so a QGuiApplication must exist.
 PreparedReport layoutReport(const Template& tpl, const ReportInput& input, QStringList* warnings = nullptr);
 
 // The template of that fixed name, read afresh from the program folder, laid out.

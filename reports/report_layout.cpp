@@ -17,7 +17,6 @@
 #include <QSet>
 
 #include <cmath>
-#include <map>
 
 namespace trelon::report {
 
