@@ -2,6 +2,7 @@
 #include "cardeditors.h"
 #include "cardfixture.h"
 #include "commands.h"
+#include "frmdata.h"
 #include "frminfo.h"
 #include "frmlogo.h"
 #include "settings.h"
@@ -127,6 +128,31 @@ TEST_F(FirstStartDialogTest, BlankNameKeepsTheDialogOpen) {
     EXPECT_TRUE(dialog_->isVisible());
     EXPECT_EQ(windows_, 0);
     EXPECT_EQ(organisations(), 0);
+}
+
+TEST_F(FirstStartDialogTest, RealMainWindowShowsTheTypedName) {
+    QPointer<ws::TfrmData> main;
+    FirstStartHooks hooks;
+    hooks.openMainWindow = [&main] {
+        main = ws::TfrmData::createAndShow();
+        return main != nullptr;
+    };
+    hooks.endProgram = [this] { ++ended_; };
+    dialog_ = showFirstStartDialog(hooks);
+    typeText(dialog_->memo(), QStringLiteral("Филиал в Казани"));
+    QTest::mouseClick(dialog_->saveButton(), Qt::LeftButton);
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->workspace().organisations().size(), 1u);
+    EXPECT_EQ(main->workspace().organisations()[0].name, QStringLiteral("Филиал в Казани"));
+    EXPECT_EQ(main->TypeDB(), 1);
+    settle();
+    EXPECT_TRUE(messages_.messages().empty()) << "before closing";
+    main->close();  // deletes itself
+    settle();
+    EXPECT_TRUE(main.isNull());
+    EXPECT_EQ(ended_, 0);
+    EXPECT_TRUE(dialog_.isNull());
+    for (const auto& m : messages_.messages()) ADD_FAILURE() << m.caption.toStdString() << ": " << m.text.toStdString();
 }
 
 // --- details window -----------------------------------------------------------
@@ -290,6 +316,36 @@ TEST_F(DetailsWindowTest, BranchDatabaseHidesBranchCommands) {
     EXPECT_FALSE(window_->addBranchAction()->isVisible());
     EXPECT_FALSE(window_->deleteBranchAction()->isVisible());
     EXPECT_TRUE(line("NAME")->isEnabled());
+}
+
+// With the real main window: its activation and reload run when the details
+// window closes, so a deleted branch is gone from its organisation list.
+TEST_F(DetailsWindowTest, MainWindowForgetsADeletedBranchAfterClosing) {
+    auto* main = new ws::TfrmData();
+    main->FormShow();
+    main->show();
+    ASSERT_EQ(main->workspace().organisations().size(), 3u);
+    ASSERT_TRUE(main->CheckBrowse());
+
+    DetailsHooks hooks;
+    hooks.typeDB = main->TypeDB();
+    hooks.dbActivate = [main] { main->DbActivate(); };
+    hooks.reloadSection = [main] { main->cxPageControl1Change(); };
+    window_ = openDetailsWindow(main, hooks);
+    chooseInTree(1002);
+    messages_.script({msg::Answer::Yes});
+    window_->deleteBranchAction()->trigger();
+    window_->closeAction()->trigger();
+    settle();
+    EXPECT_TRUE(window_.isNull());
+
+    const auto& orgs = main->workspace().organisations();
+    ASSERT_EQ(orgs.size(), 2u);
+    for (const auto& o : orgs) EXPECT_NE(o.id, 1002);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM T_DATA WHERE ID = 1002")).toInt(), 0);
+    for (const auto& m : messages_.messages()) EXPECT_NE(m.caption, msg::caption::Error) << m.text.toStdString();
+    main->close();
+    delete main;
 }
 
 // --- about box and help ---------------------------------------------------------
