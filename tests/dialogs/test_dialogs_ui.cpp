@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
@@ -234,15 +235,28 @@ TEST_F(DetailsWindowTest, EditorsTakeOnlyTheirKeys) {
 
 TEST_F(DetailsWindowTest, LeavingAFieldPostsIt) {
     open();
-    window_->activateWindow();
+    QApplication::setActiveWindow(window_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
     QLineEdit* okogu = line("OKOGU");
-    okogu->setFocus(Qt::OtherFocusReason);
+    okogu->setFocus(Qt::TabFocusReason);
     typeText(okogu, QStringLiteral("1322500"));
-    line("Vedomst")->setFocus(Qt::TabFocusReason);
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(okogu, &out);
+    auto* date = window_->findChild<QDateEdit*>(QStringLiteral("Data"));
+    ASSERT_NE(date, nullptr);
+    date->setFocus(Qt::TabFocusReason);
     settle();
     EXPECT_EQ(stored("OKOGU", 1000), QStringLiteral("1322500"));
+
+    date->setDate(QDate(2016, 2, 29));
+    line("Vedomst")->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(stored("Data", 1000), QStringLiteral("2016-02-29 00:00:00"));
+
+    // Delete empties the date.
+    date->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(date, Qt::Key_Delete);
+    line("Vedomst")->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(stored("Data", 1000), QString());
 }
 
 TEST_F(DetailsWindowTest, ClearedBranchNameIsRefusedAndRestored) {
