@@ -309,6 +309,31 @@ TEST_F(DetailsWindowTest, AddAndDeleteBranchFromTheToolbar) {
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM T_INSTITUTION WHERE ID = 1003")).toInt(), 0);
 }
 
+TEST_F(DetailsWindowTest, AddBranchDialogRefusesBlankAndCancelWritesNothing) {
+    open();
+    window_->addBranchAction()->trigger();
+    QPointer<BranchNameDialog> dialog = window_->findChild<BranchNameDialog*>();
+    ASSERT_TRUE(dialog);
+    typeText(dialog->memo(), QStringLiteral("  "));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(messages_.messages().size(), 1u);
+    EXPECT_EQ(messages_.messages()[0].text, text::EmptyBranchName);
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM T_INSTITUTION")).toInt(), 3);
+
+    // A carried-over organisation opens no dialog at all.
+    conn().exec(QStringLiteral("UPDATE T_INSTITUTION SET P1 = 1 WHERE ID = 1000"));
+    window_->reload();
+    window_->addBranchAction()->trigger();
+    EXPECT_EQ(window_->findChild<BranchNameDialog*>(), nullptr);
+    EXPECT_EQ(messages_.messages().back().text,
+              QStringLiteral("Запрещено изменение загруженной информации из формы № РДН-1"));
+}
+
 TEST_F(DetailsWindowTest, ClosingPostsThenActivatesAndReloads) {
     open();
     QLineEdit* web = line("Website");
