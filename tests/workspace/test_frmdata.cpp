@@ -312,7 +312,11 @@ TEST_F(FrmDataTest, WrongTextIsReportedAfterTheEditAndTheOldValueKept) {
     open();
     FigureTableView* v = w->gridView(1);
     const QModelIndex at = cell(v, 1, 3);
-    EXPECT_FALSE(v->model()->setData(at, QStringLiteral("12345678901")));
+    type(v, at, QStringLiteral("12345678901"));
+    ASSERT_NE(editor(v), nullptr);
+    EXPECT_EQ(editor(v)->text(), "12345678901") << "typed in full, refused by the entry rule";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
     QApplication::processEvents();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text, "Значение превышает предельно допустимое.");
@@ -404,6 +408,18 @@ TEST_F(FrmDataTest, DISABLED_Screens) {
         QTest::qWait(20);
         w->grab().save(QStringLiteral("%1/tab_%2.png").arg(out).arg(s, 2, 10, QLatin1Char('0')));
     }
+    openTab(5);
+    auto* chooser = w->findChild<OrgChooser*>(QStringLiteral("List_Inst"));
+    chooser->dropDown();
+    QTest::qWait(50);
+    chooser->tree()->window()->grab().save(out + QStringLiteral("/chooser.png"));
+    chooser->closeUp(false);
+    FigureTableView* v = w->gridView(26);
+    openTab(26);
+    v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->maximum());
+    v->setCurrentIndex(v->model()->index(3, 12));
+    QTest::qWait(50);
+    w->grab().save(out + QStringLiteral("/scrolled_26.png"));
 }
 
 }  // namespace

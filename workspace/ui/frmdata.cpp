@@ -244,7 +244,7 @@ void TfrmData::buildToolbar() {
                &TfrmData::OperationINOUT, 3)
         ->setVisible(false);
 
-    m = addSubMenu("dxBarSubItem1", QStringLiteral("Сервис"), QStyle::SP_DriveHDIcon)->menu();
+    m = addSubMenu("dxBarSubItem1", QStringLiteral("Сервис"), QStyle::SP_FileDialogContentsView)->menu();
     addCommand(m, "dxBarButtonMakeForMainInst", QStringLiteral("Сформировать данные для головной ОО"),
                &TfrmData::OperationINOUT, 1);
     addCommand(m, "dxBarButtonLoadDataFil", QStringLiteral("Загрузить данные филиала"),
