@@ -225,7 +225,7 @@ TEST_F(FrmDataTest, ATypedValueIsStoredUnderItsSectionWhenTheTabChanges) {
     openTab(5);
     FigureTableView* v = w->gridView(5);
     ASSERT_NE(v, nullptr);
-    QAbstractItemModelTester tester(v->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(v->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     const ReadOnlyCells& locks = w->workspace().readOnlyCells();
     // A free figure cell of row 2.
     int col = 0;
@@ -251,6 +251,33 @@ TEST_F(FrmDataTest, ATypedValueIsStoredUnderItsSectionWhenTheTabChanges) {
     EXPECT_EQ(v->currentIndex().column(), col) << "Enter goes on to the next cell";
     w->CheckBrowse();
     EXPECT_EQ(figure(5, 2, col), 7);
+}
+
+TEST_F(FrmDataTest, KeyFiltersOfTheYesNoAndWholeNumberRows) {
+    open();
+    openTab(3);
+    FigureTableView* v = w->gridView(3);
+    const QModelIndex yesNo = cell(v, 1, 3);
+    ASSERT_TRUE(yesNo.flags() & Qt::ItemIsEditable);
+    type(v, yesNo, QStringLiteral("2"));
+    ASSERT_NE(editor(v), nullptr);
+    EXPECT_EQ(editor(v)->text(), "0") << "2 has no effect";
+    type(v, yesNo, QStringLiteral("1"));
+    EXPECT_EQ(editor(v)->text(), "1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(figure(3, 1, 3), 1) << "stored at once, without a post";
+
+    openTab(23);
+    v = w->gridView(23);
+    type(v, cell(v, 25, 3), QStringLiteral("1,5"));
+    EXPECT_EQ(editor(v)->text(), "1,5") << "row 25 takes decimals";
+    v->commitActiveEditor();
+    type(v, cell(v, 24, 3), QStringLiteral("1,5"));
+    EXPECT_EQ(editor(v)->text(), "15") << "row 24 takes no separator";
+    w->CheckBrowse();
+    EXPECT_EQ(figure(23, 24, 3), 15);
+    EXPECT_EQ(figure(23, 25, 3), 1.5) << "rounded to the column's format \"0.#\"";
 }
 
 TEST_F(FrmDataTest, ALockedCellRefusesTypingAndPaste) {
