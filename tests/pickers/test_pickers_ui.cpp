@@ -1,6 +1,9 @@
 // The picker windows on the shipped database: filter, sort, choose several
 // entries, and the rows that reach T_DATA.
+#include "controller.h"
+#include "dm.h"
 #include "messages.h"
+#include "paths.h"
 #include "pickerdialog.h"
 #include "pickerfixture.h"
 
@@ -10,6 +13,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -155,7 +159,17 @@ TEST_F(PickerDialogTest, NaukaPickerFiltersByListAndAddsTheCurrentRow) {
     EXPECT_EQ(radios[1]->text(), QStringLiteral("1 - Номенклатура по приказу № 59"));
     radios[1]->click();
     EXPECT_EQ(dlg->grid()->model()->rowCount(), 4);
-    ASSERT_TRUE(dlg->findNext(QStringLiteral("экономическая")));
+    // Ctrl+F, part of a code, "Найти далее": that row becomes the current one.
+    QTimer::singleShot(0, [] {
+        auto* search = QApplication::activeModalWidget();
+        ASSERT_TRUE(search);
+        EXPECT_EQ(search->objectName(), QStringLiteral("SearchDialog"));
+        QTest::keyClicks(search->findChild<QLineEdit*>(QStringLiteral("SearchText")), QStringLiteral("08.00"));
+        search->findChild<QPushButton*>(QStringLiteral("SearchNext"))->click();
+        search->close();
+    });
+    QTest::keyClick(dlg->grid(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(dlg->grid()->selectionModel()->selectedRows().size(), 1);
     button("btnAddRec")->click();
     EXPECT_EQ(storedRows(), (std::vector<std::vector<qint64>>{{1000, 18, 0, 15, 2, 9080001}}));
     EXPECT_FALSE(dlg->findNext(QStringLiteral("нет такого")));
@@ -203,6 +217,77 @@ TEST_F(PickerDialogTest, ShowPickerOpensTheSubPagesWindowModallyAndReportsEachAd
     EXPECT_EQ(storedRows(), (std::vector<std::vector<qint64>>{{1000, 18, 1, 8, 2, 204}}));
     EXPECT_EQ(target->rowCount(), 1);
     EXPECT_FALSE(showPicker(nullptr, *conn, 8, 3, key, *target));
+}
+
+// The row command's call under the workspace's loaded context, then figures
+// typed into the new breakdown rows and the total rows they make.
+class PickerInWorkspaceTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        fixture::makeDatabase(tmp_.path());
+        paths::setProgramFolderOverride(tmp_.path());
+        dm = std::make_unique<TDM>();
+        dm->connect();
+        dm->DBConn().exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES (1000, 1000, 'Университет')"));
+        ws = std::make_unique<ws::Workspace>();
+        ASSERT_TRUE(ws->activate());
+        ws->buildPlan();
+    }
+    void TearDown() override {
+        ws.reset();
+        dm.reset();
+        paths::setProgramFolderOverride(QString());
+    }
+    // What "Добавить запись" does once the breakdown sub-page is loaded.
+    void pick(const std::function<void(PickerDialog&)>& user) {
+        const ws::LoadPlan& p = ws->loadedPlan();
+        ASSERT_EQ(p.loader, ws::Loader::ClassifierBreakdown);
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<PickerDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(w);
+            user(*w);
+            w->close();
+        });
+        ASSERT_TRUE(showPicker(nullptr, DM->DBConn(), p.section, p.subPage, {ws->loadedOrganisation(), ws->form(), p.vo},
+                               *ws->dataset(ws::Dataset::DataR)));
+    }
+    double total(int section, int row, int col, int vo) {
+        return DM->DBConn()
+            .scalar(QStringLiteral("SELECT GR%1 FROM T_DATA WHERE ID = 1000 AND ID_FORM = 18 AND ID_VO = ?1 AND "
+                                   "ID_SECTION = ?2 AND ID_ROW = ?3 AND DIC_VAL = 0")
+                        .arg(col),
+                    {vo, section, row})
+            .toDouble();
+    }
+    msg::Recorder messages;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<ws::Workspace> ws;
+};
+
+TEST_F(PickerInWorkspaceTest, PickedRowsWithTypedFiguresMakeTheTotalRows) {
+    ws->openSection(8);
+    ws->chooseFormOfStudy(8, 1);  // "Очно-заочная (вечерняя)": form of study 3
+    ws->openSubPage(8, 1);        // "Специалитет": fixed row 2
+    ASSERT_EQ(ws->loadedPlan().vo, 3);
+    pick([](PickerDialog& w) {
+        w.grid()->selectAll();
+        w.addChosen();
+    });
+    db::RecordSet* rows = ws->dataset(ws::Dataset::DataR);
+    ASSERT_EQ(rows->rowCount(), 3);
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        rows->setCurrent(r);
+        rows->setValue(QStringLiteral("GR5"), double(r + 1));
+        rows->post();
+    }
+    // Picking them again is refused; the rows stay as they are.
+    pick([](PickerDialog& w) { w.addRows({0}); });
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].icon, msg::Icon::Warning);
+    ASSERT_TRUE(ws->commitPending());
+    EXPECT_EQ(total(8, 2, 5, 3), 6.0);
+    EXPECT_EQ(total(8, 4, 5, 3), 6.0);
+    EXPECT_EQ(total(8, 2, 5, 1), 0.0) << "other forms of study are untouched";
 }
 
 }  // namespace

@@ -264,6 +264,7 @@ void PickerDialog::openSearch() {
     text->setMinimumWidth(260);
     layout->addWidget(text);
     auto* next = new QPushButton(QStringLiteral("Найти далее"), &search);
+    next->setObjectName(QStringLiteral("SearchNext"));
     next->setDefault(true);
     layout->addWidget(next);
     auto* close = new QPushButton(QStringLiteral("Закрыть"), &search);
