@@ -52,7 +52,12 @@ public:
         return p_.list().at(i.row()).text(p_.def().columns[size_t(i.column())].field);
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        if (o != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+        if (o == Qt::Vertical) {
+            // The row indicator: a marker on the current row only.
+            if (role == Qt::DisplayRole) return section == current_ ? QStringLiteral("▸") : QString();
+            return {};
+        }
+        if (section < 0 || section >= columnCount()) return {};
         const PickerColumn& col = p_.def().columns[size_t(section)];
         if (role == Qt::DisplayRole) return col.title;
         if (role == Qt::TextAlignmentRole)
@@ -64,11 +69,20 @@ public:
     }
     void reset() {
         beginResetModel();
+        current_ = -1;
         endResetModel();
+    }
+    void setCurrentRow(int row) {
+        const int was = current_;
+        current_ = row;
+        for (int r : {was, row}) {
+            if (r >= 0 && r < rowCount()) emit headerDataChanged(Qt::Vertical, r, r);
+        }
     }
 
 private:
     Picker& p_;
+    int current_ = -1;
 };
 
 // Column titles that wrap and show each column's own sort marker.
@@ -157,13 +171,16 @@ PickerDialog::PickerDialog(db::Connection& c, const PickerDef& def, const Figure
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setWordWrap(false);
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
-    grid_->verticalHeader()->setFixedWidth(14);
+    grid_->verticalHeader()->setFixedWidth(16);
+    grid_->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     header_->setSectionResizeMode(QHeaderView::Interactive);
     header_->setStretchLastSection(true);
     for (int i = 0; i < int(def.columns.size()); ++i) {
         const SortField f = def.columns[size_t(i)].field;
         if (f != SortField::Name) header_->resizeSection(i, f == SortField::Type ? 200 : 90);
     }
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now) { model_->setCurrentRow(now.isValid() ? now.row() : -1); });
     connect(header_, &QHeaderView::sectionClicked, this, [this](int col) { clickTitle(col); });
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.isValid()) addRows({i.row()});
