@@ -101,16 +101,22 @@ void applyRepairs(db::Connection& c) {
     t.commit();
 }
 
+int activateDataModule(TDM& dm, std::optional<int>* typeDB) {
+    dm.connect();
+    db::Connection& c = dm.DBConn();
+    const int kind = readTypeDB(c);
+    if (typeDB) *typeDB = kind;
+    applyReleaseMigrations(c);
+    applyRepairs(c);
+    dm.openSharedDatasets();
+    return kind;
+}
+
 Activation activateDatabase(TDM& dm, const std::function<void(db::Connection&)>& openWindowDatasets) {
     Activation result;
     try {
-        dm.connect();
-        db::Connection& c = dm.DBConn();
-        result.typeDB = readTypeDB(c);
-        applyReleaseMigrations(c);
-        applyRepairs(c);
-        dm.openSharedDatasets();
-        if (openWindowDatasets) openWindowDatasets(c);
+        activateDataModule(dm, &result.typeDB);
+        if (openWindowDatasets) openWindowDatasets(dm.DBConn());
         result.ok = true;
     } catch (const std::exception& e) {
         msg::errorWarning(ConnectErrorPrefix + QString::fromUtf8(e.what()));

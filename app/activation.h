@@ -25,6 +25,10 @@ struct Activation {
 // already done stay done, and the caller carries on.
 Activation activateDatabase(TDM& dm, const std::function<void(db::Connection&)>& openWindowDatasets = {});
 
+// The same steps without the report: throws db::Error at the first failure
+// and returns the kind; `typeDB` gets the kind as soon as it is read.
+int activateDataModule(TDM& dm, std::optional<int>* typeDB = nullptr);
+
 // The steps, for callers and tests that drive them one by one. Each throws db::Error.
 int readTypeDB(db::Connection& c);
 // 20 -> 21 -> 22; each migration with its level update in one transaction.

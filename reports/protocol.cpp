@@ -4,11 +4,11 @@
 
 namespace trelon::report::protocol {
 
-PreparedReport prepare(Dataset rows, QStringList* warnings) {
+std::optional<PreparedReport> prepare(Dataset rows) {
     ReportInput input;
     rows.name = DatasetName;
     input.datasets.append(std::move(rows));
-    return prepareFromProgramFolder(paths::names::ReportProtocol, input, warnings);
+    return prepareForDisplay(paths::names::ReportProtocol, input);
 }
 
 }  // namespace trelon::report::protocol

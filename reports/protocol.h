@@ -11,8 +11,8 @@ inline const QStringList Columns{"PARENT_ID", "ID",      "Form_ID", "INSTITUTION
                                  "VO",        "VO_NAME", "strk",    "err_name",    "err_value"};
 
 // Lays the rows out with the protocol template read afresh from the program
-// folder; `rows` is renamed to the dataset the template reads. Throws
-// TemplateError when the template is missing or not valid.
-PreparedReport prepare(Dataset rows, QStringList* warnings = nullptr);
+// folder; `rows` is renamed to the dataset the template reads. A missing or
+// broken template is reported to the user and gives no report.
+std::optional<PreparedReport> prepare(Dataset rows);
 
 }  // namespace trelon::report::protocol

@@ -63,14 +63,21 @@ struct ReportInput {
 // A template file that is missing or not valid. text() is for the user.
 class TemplateError : public std::runtime_error {
 public:
-    TemplateError(QString file, int line, QString detail);
+    enum class Kind {
+        Open,     // missing or unreadable
+        Syntax,   // not well-formed XML (the detail names the line)
+        Content,  // valid XML but not a valid template
+    };
+    TemplateError(QString file, Kind kind, int line, QString detail);
     QString text() const;
     const QString& file() const { return file_; }
-    int line() const { return line_; }  // 0 when the file could not be read
+    Kind kind() const { return kind_; }
+    int line() const { return line_; }  // for Content
     const QString& detail() const { return detail_; }
 
 private:
     QString file_;
+    Kind kind_;
     int line_;
     QString detail_;
 };
@@ -134,13 +141,19 @@ struct PreparedReport {
 using PreparedPtr = std::shared_ptr<const PreparedReport>;
 
 // Lays the template out over the input. Problems that do not stop the report
-// (unknown names, clipped bands, unencodable barcodes) go to warnings.
+// (unknown names, clipped bands, unencodable barcodes) go to warnings. Text is
+// measured with the installed fonts, so a QGuiApplication must exist.
 PreparedReport layoutReport(const Template& tpl, const ReportInput& input, QStringList* warnings = nullptr);
 
 // The template of that fixed name, read afresh from the program folder, laid out.
 // Throws TemplateError when it is missing or not valid.
 PreparedReport prepareFromProgramFolder(const QString& templateName, const ReportInput& input,
                                         QStringList* warnings = nullptr);
+
+// The same, for showing: a missing or broken template is reported to the user
+// (standard error box, with file and line) and gives no report; warnings go
+// to the log.
+std::optional<PreparedReport> prepareForDisplay(const QString& templateName, const ReportInput& input);
 
 // ---- Output ------------------------------------------------------------------
 

@@ -4,10 +4,12 @@
 #include "report_internal.h"
 #include "report_template.h"
 
+#include "messages.h"
 #include "numbers.h"
 #include "paths.h"
 
 #include <QDate>
+#include <QDebug>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QImage>
@@ -15,7 +17,6 @@
 #include <QSet>
 
 #include <cmath>
-#include <map>
 
 namespace trelon::report {
 
@@ -628,6 +629,18 @@ PreparedReport layoutReport(const Template& tpl, const ReportInput& input, QStri
 PreparedReport prepareFromProgramFolder(const QString& templateName, const ReportInput& input, QStringList* warnings) {
     TemplatePtr tpl = loadTemplate(paths::inProgramFolder(templateName));
     return layoutReport(*tpl, input, warnings);
+}
+
+std::optional<PreparedReport> prepareForDisplay(const QString& templateName, const ReportInput& input) {
+    try {
+        QStringList warnings;
+        PreparedReport r = prepareFromProgramFolder(templateName, input, &warnings);
+        for (const QString& w : warnings) qWarning().noquote() << templateName << ":" << w;
+        return r;
+    } catch (const TemplateError& e) {
+        msg::error(e.text());
+        return std::nullopt;
+    }
 }
 
 }  // namespace trelon::report

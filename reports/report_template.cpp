@@ -4,27 +4,28 @@
 #include "report_template.h"
 
 #include "numbers.h"
+#include "xml.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <functional>
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 namespace trelon::report {
 
-TemplateError::TemplateError(QString file, int line, QString detail)
+TemplateError::TemplateError(QString file, Kind kind, int line, QString detail)
     : std::runtime_error(QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(detail).toStdString()),
       file_(std::move(file)),
+      kind_(kind),
       line_(line),
       detail_(std::move(detail)) {}
 
 QString TemplateError::text() const {
-    if (line_ <= 0)
-        return QStringLiteral("Не удалось открыть шаблон отчета \"%1\": %2").arg(file_, detail_);
+    switch (kind_) {
+    case Kind::Open: return QStringLiteral("Не удалось открыть шаблон отчета \"%1\": %2").arg(file_, detail_);
+    case Kind::Syntax: return QStringLiteral("Ошибка в шаблоне отчета: %1").arg(detail_);
+    case Kind::Content: break;
+    }
     return QStringLiteral("Ошибка в шаблоне отчета \"%1\" (строка %2): %3").arg(file_).arg(line_).arg(detail_);
 }
 
@@ -66,102 +67,83 @@ QStringList Template::datasetNames() const {
 
 namespace {
 
-QString lower(const xmlChar* s) { return QString::fromUtf8(reinterpret_cast<const char*>(s)).toLower(); }
+using Node = const xml::Element*;
 
 class Parser {
 public:
     explicit Parser(QString file) : file_(std::move(file)) {}
 
-    TemplatePtr parse(const QByteArray& xml) {
-        xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-        if (!ctxt) throw TemplateError(file_, 1, QStringLiteral("недостаточно памяти"));
-        // No network, no external DTD, no entity substitution, no noise on stderr.
-        xmlDocPtr doc = xmlCtxtReadMemory(ctxt, xml.constData(), int(xml.size()), nullptr, "UTF-8",
-                                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-        if (!doc) {
-            const xmlError* e = xmlCtxtGetLastError(ctxt);
-            int line = e && e->line > 0 ? e->line : 1;
-            QString msg = e && e->message ? QString::fromUtf8(e->message).trimmed() : QStringLiteral("?");
-            xmlFreeParserCtxt(ctxt);
-            throw TemplateError(file_, line, QStringLiteral("ошибка разметки XML: ") + msg);
+    TemplatePtr parse(const QByteArray& bytes) {
+        xml::Element root;
+        try {
+            root = xml::parse(bytes, file_);
+        } catch (const xml::Error& e) {
+            throw TemplateError(file_, TemplateError::Kind::Syntax, 0, e.text());
         }
-        std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> docGuard(doc, xmlFreeDoc);
-        xmlFreeParserCtxt(ctxt);
-        if (doc->intSubset) fail(1, QStringLiteral("объявление DOCTYPE не допускается"));
-        xmlNodePtr root = xmlDocGetRootElement(doc);
-        if (!root) fail(1, QStringLiteral("документ пуст"));
         auto tpl = std::make_shared<Template>();
         tpl->file = file_;
-        readRoot(root, *tpl);
+        readRoot(&root, *tpl);
         return tpl;
     }
 
 private:
     QString file_;
-    QHash<QString, xmlNodePtr> styles_;
+    QHash<QString, Node> styles_;
     TextStyle defaults_;
 
-    [[noreturn]] void fail(int line, const QString& detail) const { throw TemplateError(file_, line, detail); }
-    static int lineOf(xmlNodePtr n) { return int(xmlGetLineNo(n)); }
-
-    static QList<xmlNodePtr> children(xmlNodePtr n) {
-        QList<xmlNodePtr> out;
-        for (xmlNodePtr c = n->children; c; c = c->next)
-            if (c->type == XML_ELEMENT_NODE) out << c;
+    [[noreturn]] void fail(int line, const QString& detail) const {
+        throw TemplateError(file_, TemplateError::Kind::Content, line, detail);
+    }
+    static int lineOf(Node n) { return n->line; }
+    static QString nameOf(Node n) { return n->name.toLower(); }
+    static QList<Node> children(Node n) {
+        QList<Node> out;
+        for (const xml::Element& c : n->children) out << &c;
         return out;
     }
-    static QHash<QString, QString> attributes(xmlNodePtr n) {
+    static QHash<QString, QString> attributes(Node n) {
         QHash<QString, QString> out;
-        for (xmlAttrPtr a = n->properties; a; a = a->next) {
-            xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
-            out.insert(lower(a->name), v ? QString::fromUtf8(reinterpret_cast<const char*>(v)) : QString());
-            xmlFree(v);
-        }
+        for (const auto& [name, value] : n->attributes) out.insert(name.toLower(), value);
         return out;
     }
-    static QString content(xmlNodePtr n) {
-        xmlChar* v = xmlNodeGetContent(n);
-        QString s = v ? QString::fromUtf8(reinterpret_cast<const char*>(v)) : QString();
-        xmlFree(v);
-        return s;
-    }
+    static QString content(Node n) { return n->text; }
 
-    void checkAttributes(xmlNodePtr n, const QHash<QString, QString>& attrs, const QStringList& allowed) const {
+    void checkAttributes(Node n, const QHash<QString, QString>& attrs, const QStringList& allowed) const {
         for (auto it = attrs.begin(); it != attrs.end(); ++it)
             if (!allowed.contains(it.key()))
-                fail(lineOf(n), QStringLiteral("неизвестный атрибут %1 у <%2>").arg(it.key(), lower(n->name)));
+                fail(lineOf(n), QStringLiteral("неизвестный атрибут %1 у <%2>").arg(it.key(), nameOf(n)));
     }
-    void checkNoChildren(xmlNodePtr n) const {
+    void checkNoChildren(Node n) const {
         if (!children(n).isEmpty())
             fail(lineOf(children(n).first()),
                  QStringLiteral("элемент <%1> не может содержать <%2>")
-                     .arg(lower(n->name), lower(children(n).first()->name)));
+                     .arg(nameOf(n), nameOf(children(n).first())));
     }
-    [[noreturn]] void badValue(xmlNodePtr n, const QString& attr, const QString& value) const {
+    [[noreturn]] void badValue(Node n, const QString& attr, const QString& value) const {
         fail(lineOf(n), QStringLiteral("неверное значение атрибута %1: \"%2\"").arg(attr, value));
     }
-    double number(xmlNodePtr n, const QHash<QString, QString>& a, const QString& attr, double def,
+    double number(Node n, const QHash<QString, QString>& a, const QString& attr, double def,
                   bool required = false) const {
         if (!a.contains(attr)) {
             if (required)
-                fail(lineOf(n), QStringLiteral("нет обязательного атрибута %1 у <%2>").arg(attr, lower(n->name)));
+                fail(lineOf(n), QStringLiteral("нет обязательного атрибута %1 у <%2>").arg(attr, nameOf(n)));
             return def;
         }
         auto v = num::parseDecimal(a.value(attr).trimmed(), true);
         if (!v || *v < -10000 || *v > 10000) badValue(n, attr, a.value(attr));
         return *v;
     }
-    bool flag(xmlNodePtr n, const QHash<QString, QString>& a, const QString& attr, bool def) const {
+    bool flag(Node n, const QHash<QString, QString>& a, const QString& attr, bool def) const {
         if (!a.contains(attr)) return def;
         const QString v = a.value(attr).trimmed().toLower();
         if (v == u"1" || v == u"true" || v == u"yes") return true;
         if (v == u"0" || v == u"false" || v == u"no") return false;
         badValue(n, attr, a.value(attr));
     }
-    QString required(xmlNodePtr n, const QHash<QString, QString>& a, const QString& attr) const {
+    QString required(Node n, const QHash<QString, QString>& a, const QString& attr) const {
         QString v = a.value(attr).trimmed();
         if (v.isEmpty())
-            fail(lineOf(n), QStringLiteral("нет обязательного атрибута %1 у <%2>").arg(attr, lower(n->name)));
+            fail(lineOf(n), QStringLiteral("нет обязательного атрибута %1 у <%2>").arg(attr, nameOf(n)));
         return v;
     }
 
@@ -171,7 +153,7 @@ private:
     }
 
     // Applies the style attributes present in `a` over `st`.
-    void applyStyle(xmlNodePtr n, const QHash<QString, QString>& a, TextStyle& st) const {
+    void applyStyle(Node n, const QHash<QString, QString>& a, TextStyle& st) const {
         if (a.contains("font")) {
             st.font = a.value("font").trimmed();
             if (st.font.isEmpty()) badValue(n, "font", a.value("font"));
@@ -222,7 +204,7 @@ private:
     }
 
     // Root defaults, then the named style, then the element's own attributes.
-    TextStyle styleFor(xmlNodePtr n, const QHash<QString, QString>& a) const {
+    TextStyle styleFor(Node n, const QHash<QString, QString>& a) const {
         TextStyle st = defaults_;
         if (a.contains("style")) {
             const QString name = a.value("style").trimmed().toLower();
@@ -234,7 +216,7 @@ private:
         return st;
     }
 
-    Condition condition(xmlNodePtr n, const QString& attr, const QString& text) const {
+    Condition condition(Node n, const QString& attr, const QString& text) const {
         Condition c;
         if (text.trimmed().isEmpty()) return c;
         for (const QString& raw : text.split(u';')) {
@@ -251,9 +233,9 @@ private:
         return c;
     }
 
-    void readRoot(xmlNodePtr root, Template& t) {
-        if (lower(root->name) != u"report-template")
-            fail(lineOf(root), QStringLiteral("корневой элемент должен быть <report-template>, а не <%1>").arg(lower(root->name)));
+    void readRoot(Node root, Template& t) {
+        if (nameOf(root) != u"report-template")
+            fail(lineOf(root), QStringLiteral("корневой элемент должен быть <report-template>, а не <%1>").arg(nameOf(root)));
         auto a = attributes(root);
         checkAttributes(root, a,
                         QStringList{"version", "page", "orientation", "margins", "title"} + styleAttributes());
@@ -284,8 +266,8 @@ private:
 
         const auto kids = children(root);
         // Styles first, so that they may be used before the place they are defined.
-        for (xmlNodePtr c : kids) {
-            if (lower(c->name) != u"style") continue;
+        for (Node c : kids) {
+            if (nameOf(c) != u"style") continue;
             auto sa = attributes(c);
             checkAttributes(c, sa, QStringList{"name"} + styleAttributes());
             checkNoChildren(c);
@@ -295,8 +277,8 @@ private:
             applyStyle(c, sa, probe);  // reports a bad value at the style's own line
             styles_.insert(name, c);
         }
-        for (xmlNodePtr c : kids) {
-            const QString name = lower(c->name);
+        for (Node c : kids) {
+            const QString name = nameOf(c);
             if (name == u"style") continue;
             if (name == u"set") {
                 auto sa = attributes(c);
@@ -312,12 +294,12 @@ private:
         if (t.pages.empty()) fail(lineOf(root), QStringLiteral("в шаблоне нет ни одной страницы <page>"));
     }
 
-    PageTpl readPage(xmlNodePtr n) {
+    PageTpl readPage(Node n) {
         checkAttributes(n, attributes(n), {});
         PageTpl p;
         bool overlaySeen = false;
-        for (xmlNodePtr c : children(n)) {
-            const QString name = lower(c->name);
+        for (Node c : children(n)) {
+            const QString name = nameOf(c);
             if (name == u"overlay") {
                 if (overlaySeen) fail(lineOf(c), QStringLiteral("у страницы может быть только один <overlay>"));
                 overlaySeen = true;
@@ -325,7 +307,7 @@ private:
                 checkAttributes(c, a, {"top", "bottom"});
                 p.overlayTop = number(c, a, "top", 0);
                 p.overlayBottom = number(c, a, "bottom", 0);
-                for (xmlNodePtr o : children(c)) p.overlay.push_back(readObject(o, nullptr));
+                for (Node o : children(c)) p.overlay.push_back(readObject(o, nullptr));
             } else {
                 p.flow.push_back(readFlow(c));
             }
@@ -333,8 +315,8 @@ private:
         return p;
     }
 
-    FlowNode readFlow(xmlNodePtr c) {
-        const QString name = lower(c->name);
+    FlowNode readFlow(Node c) {
+        const QString name = nameOf(c);
         FlowNode f;
         if (name == u"band") {
             f.kind = FlowNode::Kind::Band;
@@ -352,17 +334,17 @@ private:
         return f;
     }
 
-    std::vector<BandTpl> readBands(xmlNodePtr n) {
+    std::vector<BandTpl> readBands(Node n) {
         std::vector<BandTpl> out;
-        for (xmlNodePtr c : children(n)) {
-            if (lower(c->name) != u"band")
-                fail(lineOf(c), QStringLiteral("в <%1> допускаются только <band>, а не <%2>").arg(lower(n->name), lower(c->name)));
+        for (Node c : children(n)) {
+            if (nameOf(c) != u"band")
+                fail(lineOf(c), QStringLiteral("в <%1> допускаются только <band>, а не <%2>").arg(nameOf(n), nameOf(c)));
             out.push_back(readBand(c));
         }
         return out;
     }
 
-    std::shared_ptr<RepeatTpl> readRepeat(xmlNodePtr n) {
+    std::shared_ptr<RepeatTpl> readRepeat(Node n) {
         auto a = attributes(n);
         checkAttributes(n, a, {"dataset", "if"});
         auto r = std::make_shared<RepeatTpl>();
@@ -370,8 +352,8 @@ private:
         r->dataset = required(n, a, "dataset");
         r->cond = condition(n, "if", a.value("if"));
         bool bodySeen = false;
-        for (xmlNodePtr c : children(n)) {
-            const QString name = lower(c->name);
+        for (Node c : children(n)) {
+            const QString name = nameOf(c);
             if (name == u"header") {
                 if (bodySeen || !r->groups.empty() || !r->header.empty())
                     fail(lineOf(c), QStringLiteral("<header> должен быть один и стоять первым в <repeat>"));
@@ -393,7 +375,7 @@ private:
         return r;
     }
 
-    BandTpl readBand(xmlNodePtr n) {
+    BandTpl readBand(Node n) {
         auto a = attributes(n);
         checkAttributes(n, a, {"h", "grow", "if", "cols"});
         BandTpl b;
@@ -412,12 +394,12 @@ private:
                 for (qint64 i = 0; i < *count; ++i) b.cols << *w;
             }
         }
-        for (xmlNodePtr c : children(n)) b.objects.push_back(readObject(c, &b));
+        for (Node c : children(n)) b.objects.push_back(readObject(c, &b));
         return b;
     }
 
-    ObjectTpl readObject(xmlNodePtr n, const BandTpl* band) {
-        const QString name = lower(n->name);
+    ObjectTpl readObject(Node n, const BandTpl* band) {
+        const QString name = nameOf(n);
         auto a = attributes(n);
         ObjectTpl o;
         o.line = lineOf(n);
@@ -499,8 +481,8 @@ TemplatePtr parseTemplate(const QByteArray& xml, const QString& fileForMessages)
 
 TemplatePtr loadTemplate(const QString& path) {
     QFile f(path);
-    if (!QFileInfo(path).isFile()) throw TemplateError(path, 0, QStringLiteral("файл не найден"));
-    if (!f.open(QIODevice::ReadOnly)) throw TemplateError(path, 0, f.errorString());
+    if (!QFileInfo(path).isFile()) throw TemplateError(path, TemplateError::Kind::Open, 0, QStringLiteral("файл не найден"));
+    if (!f.open(QIODevice::ReadOnly)) throw TemplateError(path, TemplateError::Kind::Open, 0, f.errorString());
     const QByteArray bytes = f.readAll();
     return parseTemplate(bytes, path);
 }

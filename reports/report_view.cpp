@@ -27,6 +27,7 @@ ReportView::ReportView(QWidget* parent)
     printer_.setFullPage(true);
     preview_->setObjectName(QStringLiteral("previewWidget"));
     preview_->setVisible(false);
+    setFocusProxy(preview_);  // a click in the preview gives it the keyboard focus
     connect(preview_, &QPrintPreviewWidget::paintRequested, this, &ReportView::paint);
     connect(preview_, &QPrintPreviewWidget::previewChanged, this, &ReportView::pageChanged);
     lastFolder_ = QDir::homePath();
@@ -43,6 +44,13 @@ void ReportView::setReport(PreparedReport report) {
     preview_->updatePreview();
     preview_->setCurrentPage(1);
     emit pageChanged();
+}
+
+bool ReportView::showFromProgramFolder(const QString& templateName, const ReportInput& input) {
+    auto r = prepareForDisplay(templateName, input);
+    if (!r) return false;
+    setReport(std::move(*r));
+    return true;
 }
 
 void ReportView::clear() {
@@ -151,7 +159,9 @@ ReportPreviewDialog::ReportPreviewDialog(PreparedReport report, QWidget* parent)
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add(QStyle::SP_DialogSaveButton, QStringLiteral("Печать"), [this] { view_->print(); });
+    QAction* print = toolBar_->addAction(QIcon::fromTheme(QStringLiteral("document-print"), st->standardIcon(QStyle::SP_ComputerIcon)),
+                                         QStringLiteral("Печать"));
+    connect(print, &QAction::triggered, this, [this] { view_->print(); });
     toolBar_->addSeparator();
     add(QStyle::SP_FileIcon, QStringLiteral("PDF"), [this] { view_->exportWithDialog(ExportKind::Pdf); });
     add(QStyle::SP_FileIcon, QStringLiteral("RTF"), [this] { view_->exportWithDialog(ExportKind::Rtf); });
@@ -177,6 +187,14 @@ ReportPreviewDialog::ReportPreviewDialog(PreparedReport report, QWidget* parent)
 
 void ReportPreviewDialog::updatePageLabel() {
     pageLabel_->setText(QStringLiteral(" %1 из %2 ").arg(view_->currentPage()).arg(view_->pageCount()));
+}
+
+bool ReportPreviewDialog::showFromProgramFolder(const QString& templateName, const ReportInput& input,
+                                                QWidget* parent) {
+    auto r = prepareForDisplay(templateName, input);
+    if (!r) return false;
+    showModal(std::move(*r), parent);
+    return true;
 }
 
 void ReportPreviewDialog::showModal(PreparedReport report, QWidget* parent) {

@@ -26,6 +26,9 @@ public:
 
     // Shows the prepared sheets, replacing what was shown before.
     void setReport(PreparedReport report);
+    // Reads the template afresh from the program folder and shows it; a missing
+    // or broken template is reported and leaves the view as it was.
+    bool showFromProgramFolder(const QString& templateName, const ReportInput& input);
     // Leaves no pages.
     void clear();
     bool hasReport() const { return report_.has_value(); }
@@ -70,6 +73,10 @@ public:
     ReportView* view() const { return view_; }
     QToolBar* toolBar() const { return toolBar_; }
     static void showModal(PreparedReport report, QWidget* parent = nullptr);
+    // The template read afresh from the program folder, shown modally; a
+    // missing or broken template is reported instead. False when not shown.
+    static bool showFromProgramFolder(const QString& templateName, const ReportInput& input,
+                                      QWidget* parent = nullptr);
 
 private:
     void updatePageLabel();

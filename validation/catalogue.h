@@ -172,6 +172,9 @@ void walk(const Program& p, F&& f) {
     }
 }
 
+// Text of a literal, number or classifier piece; values give nothing here.
+QString pieceText(const Piece& p, const Env& env);
+
 // Rule text of one check (the Name column, before the length cap).
 QString ruleName(const Rule& rule, const Env& env);
 

@@ -145,9 +145,12 @@ TEST_F(ActivationTest, DuplicateScienceEntryIsRemovedOnlyWhenExactlyTwo) {
     for (const auto& [copies, left] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{3, 3}}) {
         SCOPED_TRACE(copies);
         makeDb(fixture::Options{.naukaDuplicates = copies});
+        const QString others = QStringLiteral("SELECT count(*) FROM T_DIC_NAUKA WHERE ID_DIC <> 9440701");
+        const qint64 otherRows = count(others);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_DIC_NAUKA WHERE ID_DIC = 9440701")), copies);
         EXPECT_TRUE(activate().ok);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_DIC_NAUKA WHERE ID_DIC = 9440701")), left);
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_DIC_NAUKA WHERE ID_DIC = 9440702")), 1);
+        EXPECT_EQ(count(others), otherRows);
     }
 }
 
@@ -165,7 +168,8 @@ TEST_F(ActivationTest, OpensSharedDatasetsWithBranchesOnly) {
     EXPECT_EQ(dm.T_LIST_FIL->value(0, QStringLiteral("Name")), QStringLiteral("Филиал"));
     EXPECT_EQ(dm.T_LIST_UCH->rowCount(), 1);
     EXPECT_TRUE(dm.T_VO->isOpen() && dm.T_VO_1->isOpen() && dm.T_DIC->isOpen());
-    EXPECT_EQ(dm.T_VO->rowCount(), 4);
+    EXPECT_EQ(dm.T_VO->rowCount(), count(QStringLiteral("SELECT count(*) FROM T_VO")));
+    EXPECT_GT(dm.T_VO->rowCount(), 0);
     // The section loader's sets exist, closed, with their parameters.
     ASSERT_TRUE(dm.T_Data_R && dm.T_POV_KVAL);
     EXPECT_FALSE(dm.T_Data_R->isOpen());

@@ -231,9 +231,12 @@ TEST_F(StartupTest, FailedFirstStartStoresNothing) {
          [this] { writeDataZip(recordFile(figureRow(1001, 18, 5, 1) + figureRow(1001, 18, 5, 1))); }, {}},
         {"data not XML", recordFile(good), [this] { writeDataZip("garbage"); }, {}},
     };
+    // One fresh database, copied for every case.
+    const QString fresh = fixture::makeDatabase(tmp_.path(), fixture::Options{.fileName = QStringLiteral("fresh.mdb")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        makeDb();
+        QFile::remove(path(paths::names::Database));
+        ASSERT_TRUE(QFile::copy(fresh, path(paths::names::Database)));
         QFile::remove(path(paths::names::EarlierData));
         writeList(c.list);
         if (c.zip) c.zip();

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTextStream>
 
 using namespace trelon;
@@ -145,9 +146,9 @@ TEST_F(BrokenSourcesTest, EachBrokenInputIsRefusedForItsReason) {
         {"queries/Q_Primary_Add.sql", "-- kind: action", "-- kind: rows", {"Q_Primary_Add", "rows/action"}},
         {"queries/Q_Titul.sql", "-- kind: rows", "-- kind: table", {"Q_Titul.sql", "rows или action"}},
         // Classifiers and lists.
-        {"data/T_DIC_SPEC.csv", "2,10000,ОКСО,62", "2,10000,ФГОС,62", {"T_DIC_SPEC.csv:2", "Kod_Classifier"}},
-        {"data/T_DIC_SPEC.csv", "2,10000,ОКСО,62", "2,10000,ОКСО,63", {"T_DIC_SPEC.csv:2", "KVAL"}},
-        {"data/T_DIC_SPEC.csv", "2,10000,ОКСО,62", "2,10001,ОКСО,62", {"T_DIC_SPEC.csv:2", "UGSN_1061"}},
+        {"data/T_DIC_SPEC.csv", "2,010000,ОКСО,62", "2,010000,ФГОС,62", {"T_DIC_SPEC.csv:2", "Kod_Classifier"}},
+        {"data/T_DIC_SPEC.csv", "2,010000,ОКСО,62", "2,010000,ОКСО,63", {"T_DIC_SPEC.csv:2", "KVAL"}},
+        {"data/T_DIC_SPEC.csv", "2,010000,ОКСО,62", "2,10000,ОКСО,62", {"T_DIC_SPEC.csv:2", "UGSN_1061"}},
         {"data/T_DIC_NAUKA.csv", "9440701,", "9440702,", {"T_DIC_NAUKA", "9440701"}},
         {"data/T_DIC_OKSM.csv", "8860,860,", "8861,860,", {"T_DIC_OKSM.csv:16", "8000"}},
         {"data/T_DIC_OKSM.csv", "8860,860,Узбекистан,860 Узбекистан,1", "8860,860,Узбекистан,860 Узбекистан,0",
@@ -214,4 +215,112 @@ TEST_F(GeneratorTest, DumpIsTheSameForTwoBuildsAndShowsTheRows) {
     // Texts with commas and quotes survive a dump as CSV.
     EXPECT_TRUE(all.contains(QStringLiteral("\"Сведения о группе, к которой относится организация\"")));
     EXPECT_THROW(dumpOf(a, QStringLiteral("T_NONE")), db::Error);
+}
+
+TEST_F(GeneratorTest, CommandLineDumpsAndRefusesBadArguments) {
+    struct Run {
+        int code;
+        QString out, err;
+    };
+    auto run = [](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral(TRELON_BUILD_DIR "/db/mkdb"), args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    };
+    const Run dump = run({QStringLiteral("--dump"), QStringLiteral(TRELON_BUILD_DIR "/db/branch/DB1TRL.mdb"),
+                          QStringLiteral("--table"), QStringLiteral("T_TYPE_DB")});
+    EXPECT_EQ(dump.code, 0) << dump.err.toStdString();
+    EXPECT_EQ(dump.out, QStringLiteral("TYPE_DB\n1\n"));
+    EXPECT_EQ(run({QStringLiteral("--kind"), QStringLiteral("cousin"), QStringLiteral("--out"), path(QStringLiteral("x.mdb"))}).code, 2);
+    const Run missing = run({QStringLiteral("--dump"), path(QStringLiteral("none.mdb"))});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(QLatin1String("none.mdb"))) << missing.err.toStdString();
+    const Run made = run({QStringLiteral("--sources"), fixture::sourceFolder(), QStringLiteral("--kind"), QStringLiteral("branch"),
+                          QStringLiteral("--release"), QStringLiteral("21"), QStringLiteral("--out"), path(QStringLiteral("b.mdb"))});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    EXPECT_EQ(open(path(QStringLiteral("b.mdb")))->scalar(QStringLiteral("SELECT Release_Version FROM T_VERSION")).toInt(), 21);
+}
+
+TEST(CsvTest, FieldsQuotesLineBreaksAndLineNumbers) {
+    const mkdb::CsvFile f = mkdb::parseCsv(QStringLiteral("t.csv"),
+                                           QStringLiteral("A,B\r\n1,\"x, \"\"y\"\"\"\r\n\"two\nlines\",\n\n3,  spaced \n"));
+    EXPECT_EQ(f.header, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    ASSERT_EQ(f.rows.size(), 3u);
+    EXPECT_EQ(f.rows[0].fields, (QStringList{QStringLiteral("1"), QStringLiteral("x, \"y\"")}));
+    EXPECT_EQ(f.rows[1].fields, (QStringList{QStringLiteral("two\nlines"), QString()}));
+    EXPECT_EQ(f.rows[2].fields, (QStringList{QStringLiteral("3"), QStringLiteral("  spaced ")}));
+    EXPECT_EQ(f.rows[0].line, 2);
+    EXPECT_EQ(f.rows[1].line, 3);
+    EXPECT_EQ(f.rows[2].line, 6);  // after the two-line field and a blank line
+    // Written fields read back the same.
+    for (const QString& v : {QStringLiteral("plain"), QStringLiteral("a,b"), QStringLiteral("say \"hi\""),
+                             QStringLiteral("   в т.ч."), QStringLiteral("x\ny")}) {
+        const mkdb::CsvFile back = mkdb::parseCsv(QStringLiteral("t.csv"), QStringLiteral("V\n") + mkdb::csvField(v) + QLatin1Char('\n'));
+        ASSERT_EQ(back.rows.size(), 1u);
+        EXPECT_EQ(back.rows[0].fields.value(0), v);
+    }
+    struct Bad {
+        QString text, message;
+    };
+    for (const Bad& b : {Bad{QStringLiteral("A,A\n"), QStringLiteral("t.csv:1: столбец A повторяется")},
+                         Bad{QStringLiteral("A,\n"), QStringLiteral("t.csv:1: пустое имя")},
+                         Bad{QStringLiteral("A\n\"x\"y\n"), QStringLiteral("t.csv:2: текст после закрывающей кавычки")},
+                         Bad{QStringLiteral("A\nx\"y\n"), QStringLiteral("t.csv:2: кавычка внутри поля")},
+                         Bad{QString(), QStringLiteral("t.csv:1: нет строки заголовка")}}) {
+        try {
+            mkdb::parseCsv(QStringLiteral("t.csv"), b.text);
+            ADD_FAILURE() << "accepted: " << b.text.toStdString();
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.text().startsWith(b.message)) << e.text().toStdString();
+        }
+    }
+}
+
+TEST_F(GeneratorTest, TheShippedLayoutAlreadyHoldsTheRepairsAndTheLevel22Migration) {
+    auto c = makeAndOpen();
+    auto dumpOf = [&] {
+        QString text;
+        QTextStream ts(&text);
+        mkdb::dump(*c, ts);
+        ts.flush();
+        return text;
+    };
+    const QString before = dumpOf();
+    const QString edit = QStringLiteral("0.#");
+    struct Step {
+        QString sql;
+        QVariantList values;
+    };
+    const Step repairs[] = {
+        {QStringLiteral("DELETE FROM T_DIC_NAUKA WHERE rowid = (SELECT max(rowid) FROM T_DIC_NAUKA WHERE ID_DIC = 9440701) "
+                        "AND (SELECT count(*) FROM T_DIC_NAUKA WHERE ID_DIC = 9440701) = 2"), {}},
+        {QStringLiteral("DELETE FROM T_Cell_ReadOnly_ORD WHERE ID_Form = 18 AND ID_Section = 26 AND ID_Row = 17 AND ID_Col = 3"), {}},
+        {QStringLiteral("UPDATE T_FORM_COL SET NAME = ?1 WHERE ID_FORM = 18 AND ID_SECTION = 7 AND ID_COLUMN_NUM = 3"),
+         {QStringLiteral("Число программ, реализуемых организацией*|4")}},
+        {QStringLiteral("UPDATE T_FORM_COL SET NAME = ?1 WHERE ID_FORM = 18 AND ID_SECTION = 7 AND ID_COLUMN_NUM = 4"),
+         {QStringLiteral("Численность обученных по программам за отчетный год|5")}},
+        {QStringLiteral("UPDATE T_FORM_COL SET FieldEditFormat = '0.0', FieldDisplayFormat = '0.0' "
+                        "WHERE ID_FORM = 18 AND ID_SECTION = 40 AND ID_COLUMN_NUM IN (5, 6)"), {}},
+        {QStringLiteral("UPDATE T_FORM_COL SET FieldEditFormat = ?1, FieldDisplayFormat = ?1 "
+                        "WHERE ID_FORM = 18 AND ID_SECTION = 23 AND ID_COLUMN_NUM = 3"), {edit}},
+        {QStringLiteral("UPDATE T_Form_Col_Appendix SET FieldEditFormat = ?1, FieldDisplayFormat = ?1 "
+                        "WHERE ID_FORM = 18 AND ID_SECTION = 19 AND ID_COLUMN_NUM = 3"), {edit}},
+        {QStringLiteral("UPDATE T_FORM_ROW SET NAME_TAB_ROW = ?1 WHERE ID_FORM = 18 AND ID_SECTION = 9 AND ID_ROW_NUM = 6"),
+         {QStringLiteral("Обучаются второй год на данном курсе, включая находящихся в академическом отпуске по программам: "
+                         "специалитета (из строки 02)")}},
+        {QStringLiteral("UPDATE T_FORM_ROW SET NAME_TAB_ROW = ?1 WHERE ID_FORM = 18 AND ID_SECTION = 39 AND ID_ROW_NUM = 2"),
+         {QStringLiteral("   в т.ч. (стр.01): бюджетные средства - всего (сумма строк 03-05)")}},
+        // The layout part of the migration to level 22.
+        {QStringLiteral("UPDATE T_Form_Col_Appendix SET Field = 'GR5' WHERE ID_SECTION = 15 AND ID_COLUMN_NUM = 3"), {}},
+    };
+    int matched = 0;
+    for (const Step& s : repairs) {
+        SCOPED_TRACE(s.sql.toStdString());
+        const int changed = c->exec(s.sql, s.values);
+        matched += changed;
+        EXPECT_LE(changed, 2);
+    }
+    EXPECT_EQ(matched, 9) << "every update names existing rows; the two deletes find nothing";
+    EXPECT_EQ(dumpOf(), before);
 }

@@ -6,28 +6,30 @@
 #include "commands.h"
 #include "frminfo.h"
 #include "frmlogo.h"
+#include "version.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
 using namespace trelon;
 
+TRELON_DEFINE_VERSION_MARKER;
+
 namespace {
 
-void makeDatabase(const QString& folder, const char* rows) {
+void makeProgramDatabase(const QString& folder, fixture::Kind kind, const char* rows = "") {
     QFile::remove(folder + QStringLiteral("/") + paths::names::Database);
     db::OpenOptions o;
-    o.path = folder + QStringLiteral("/") + paths::names::Database;
-    o.create = true;
+    o.path = fixture::makeDatabase(folder, kind);
     o.holdLock = false;
-    db::Connection c(o);
-    c.execScript(QString::fromUtf8(test::kCardSchema));
-    c.execScript(QString::fromUtf8(rows));
+    if (*rows) db::Connection(o).execScript(QString::fromUtf8(rows));
 }
 
 void shoot(QWidget* w, const QString& file) {
@@ -43,7 +45,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QTemporaryDir tmp;
-    makeDatabase(tmp.path(), test::kHeadRows);
+    makeProgramDatabase(tmp.path(), fixture::Head, test::kHeadRows);
     paths::setProgramFolderOverride(tmp.path());
     msg::Recorder quiet;
     quiet.script({msg::Answer::Yes});
@@ -61,6 +63,8 @@ int main(int argc, char** argv) {
     info->findChild<QLineEdit*>(QStringLiteral("cxDBTextEdit6"))->setText(QStringLiteral("2015"));
     info->findChild<QLineEdit*>(QStringLiteral("Leader_Tel"))->setText(QStringLiteral("(4822) 32-11-00"));
     shoot(info, out + QStringLiteral("/frmInfo_branch.png"));
+    for (auto* scroll : info->findChildren<QScrollArea*>()) scroll->verticalScrollBar()->setValue(10000);
+    shoot(info, out + QStringLiteral("/frmInfo_bottom.png"));
 
     info->addBranchAction()->trigger();
     auto* add = info->findChild<dlg::BranchNameDialog*>();
@@ -75,7 +79,7 @@ int main(int argc, char** argv) {
     about->close();
 
     dm.disconnect();
-    makeDatabase(tmp.path(), test::kBranchRows);
+    makeProgramDatabase(tmp.path(), fixture::Branch);
     dlg::FirstStartHooks first;
     first.endProgram = [] {};
     first.openMainWindow = [] { return true; };

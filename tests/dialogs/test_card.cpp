@@ -66,7 +66,7 @@ TEST(CardEntry, LooksFollowKindOfDatabaseAndCard) {
 // --- loading -----------------------------------------------------------------
 
 TEST_F(CardDbTest, ReloadReconnectsAndChoosesTheFirstOrganisation) {
-    makeDatabase(test::kHeadRows);
+    makeDatabase(fixture::Head, test::kHeadRows);
     dm_->connect();
     db::Connection* before = &dm_->DBConn();
     OrgDetails d(*dm_, 0);
@@ -85,10 +85,11 @@ TEST_F(CardDbTest, ReloadReconnectsAndChoosesTheFirstOrganisation) {
 
     // Lists in the tables' own order.
     const auto& kat = d.list(QStringLiteral("T_TITUL_KAT"));
-    ASSERT_EQ(kat.size(), 2u);
-    EXPECT_EQ(kat[0].name, QStringLiteral("университет"));
-    EXPECT_EQ(d.list(QStringLiteral("T_REGION"))[1].key.toString(), QStringLiteral("40000"));
-    EXPECT_EQ(d.list(QStringLiteral("T_TITUL_VID")).size(), 1u);
+    ASSERT_EQ(kat.size(), 3u);
+    EXPECT_EQ(kat[0].key.toInt(), 1);
+    EXPECT_EQ(kat[0].name, QStringLiteral("Университет"));
+    EXPECT_EQ(d.list(QStringLiteral("T_REGION"))[1].key.toString(), QStringLiteral("03000"));
+    EXPECT_EQ(d.list(QStringLiteral("T_TITUL_VID")).size(), 2u);
 
     const CardLook l = d.look();
     EXPECT_TRUE(l.addBranchVisible);
@@ -98,7 +99,7 @@ TEST_F(CardDbTest, ReloadReconnectsAndChoosesTheFirstOrganisation) {
 }
 
 TEST_F(CardDbTest, ReloadFailureIsReportedWithAWarning) {
-    makeDatabase(test::kHeadRows);
+    makeDatabase(fixture::Head, test::kHeadRows);
     QFile::remove(path(paths::names::Database));
     OrgDetails d(*dm_, 0);
     EXPECT_FALSE(d.reload());
@@ -106,7 +107,7 @@ TEST_F(CardDbTest, ReloadFailureIsReportedWithAWarning) {
     const msg::Message& m = messages_.messages()[0];
     EXPECT_EQ(m.caption, msg::caption::Error);
     EXPECT_EQ(m.icon, msg::Icon::Warning);
-    EXPECT_TRUE(m.text.startsWith(text::ConnectFailed));
+    EXPECT_TRUE(m.text.startsWith(ConnectErrorPrefix));
     EXPECT_FALSE(d.hasCard());
     EXPECT_TRUE(d.closing());
 }
@@ -114,7 +115,7 @@ TEST_F(CardDbTest, ReloadFailureIsReportedWithAWarning) {
 // --- saving ------------------------------------------------------------------
 
 TEST_F(CardDbTest, PostStoresChangesAndDropsUntouchedEdits) {
-    makeDatabase(test::kHeadRows);
+    makeDatabase(fixture::Head, test::kHeadRows);
     OrgDetails d(*dm_, 0);
     ASSERT_TRUE(d.reload());
 
@@ -136,7 +137,7 @@ TEST_F(CardDbTest, PostStoresChangesAndDropsUntouchedEdits) {
 }
 
 TEST_F(CardDbTest, TextTheFieldCannotHoldIsRefusedAtEntry) {
-    makeDatabase(test::kHeadRows);
+    makeDatabase(fixture::Head, test::kHeadRows);
     OrgDetails d(*dm_, 0);
     ASSERT_TRUE(d.reload());
     EXPECT_FALSE(d.setText(QStringLiteral("OKPO"), QStringLiteral("020680001")));
@@ -147,7 +148,7 @@ TEST_F(CardDbTest, TextTheFieldCannotHoldIsRefusedAtEntry) {
 }
 
 TEST_F(CardDbTest, ListsDateAndReorganisationWaitForTheNextPost) {
-    makeDatabase(test::kHeadRows);
+    makeDatabase(fixture::Head, test::kHeadRows);
     OrgDetails d(*dm_, 0);
     ASSERT_TRUE(d.reload());
 
@@ -184,7 +185,7 @@ TEST_F(CardDbTest, ListsDateAndReorganisationWaitForTheNextPost) {
 }
 
 TEST_F(CardDbTest, EmptyNameIsRefusedAndTheStoredNameComesBack) {
-    makeDatabase(test::kHeadRows);
+    makeDatabase(fixture::Head, test::kHeadRows);
     OrgDetails d(*dm_, 0);
     ASSERT_TRUE(d.reload());
     d.choose(1001);
@@ -210,7 +211,7 @@ TEST_F(CardDbTest, EmptyNameIsRefusedAndTheStoredNameComesBack) {
 }
 
 TEST_F(CardDbTest, ChoosingAnotherCardPostsThePendingChange) {
-    makeDatabase(test::kHeadRows);
+    makeDatabase(fixture::Head, test::kHeadRows);
     OrgDetails d(*dm_, 0);
     ASSERT_TRUE(d.reload());
     d.setText(QStringLiteral("Email"), QStringLiteral("rector@univ.example"));
@@ -221,7 +222,7 @@ TEST_F(CardDbTest, ChoosingAnotherCardPostsThePendingChange) {
 }
 
 TEST_F(CardDbTest, ARefusedPostOnCloseIsReportedAndCancelled) {
-    makeDatabase(test::kHeadRows);
+    makeDatabase(fixture::Head, test::kHeadRows);
     conn().execScript(QStringLiteral(
         "CREATE TRIGGER refuse BEFORE UPDATE ON T_INSTITUTION WHEN NEW.Vedomst = 'нельзя' "
         "BEGIN SELECT RAISE(ABORT, 'отказано'); END;"));
@@ -241,7 +242,7 @@ TEST_F(CardDbTest, ARefusedPostOnCloseIsReportedAndCancelled) {
 // --- branches ----------------------------------------------------------------
 
 TEST_F(CardDbTest, AddedBranchGetsNextIdAndTheHeadAsParent) {
-    makeDatabase(test::kHeadRows);
+    makeDatabase(fixture::Head, test::kHeadRows);
     OrgDetails d(*dm_, 0);
     ASSERT_TRUE(d.reload());
     d.choose(1001);  // a branch chosen: the parent is still the head
@@ -259,7 +260,7 @@ TEST_F(CardDbTest, AddedBranchGetsNextIdAndTheHeadAsParent) {
 }
 
 TEST_F(CardDbTest, BlankBranchNameIsRefused) {
-    makeDatabase(test::kHeadRows);
+    makeDatabase(fixture::Head, test::kHeadRows);
     OrgDetails d(*dm_, 0);
     ASSERT_TRUE(d.reload());
     EXPECT_FALSE(d.addBranch(QStringLiteral(" \t ")));
@@ -271,7 +272,7 @@ TEST_F(CardDbTest, BlankBranchNameIsRefused) {
 }
 
 TEST_F(CardDbTest, CarriedOverOrganisationRefusesBranchCommands) {
-    makeDatabase(test::kHeadRows);
+    makeDatabase(fixture::Head, test::kHeadRows);
     conn().exec(QStringLiteral("UPDATE T_INSTITUTION SET P1 = 1 WHERE ID = 1002"));
     OrgDetails d(*dm_, 0);
     ASSERT_TRUE(d.reload());
@@ -285,7 +286,7 @@ TEST_F(CardDbTest, CarriedOverOrganisationRefusesBranchCommands) {
 }
 
 TEST_F(CardDbTest, DeletingABranchRemovesItsFiguresOnly) {
-    makeDatabase(test::kHeadRows);
+    makeDatabase(fixture::Head, test::kHeadRows);
     OrgDetails d(*dm_, 0);
     ASSERT_TRUE(d.reload());
     d.choose(1002);
@@ -307,7 +308,7 @@ TEST_F(CardDbTest, DeletingABranchRemovesItsFiguresOnly) {
 }
 
 TEST_F(CardDbTest, ADeletionThatFailsPartWayLeavesEverything) {
-    makeDatabase(test::kHeadRows);
+    makeDatabase(fixture::Head, test::kHeadRows);
     conn().execScript(QStringLiteral(
         "CREATE TRIGGER keep BEFORE DELETE ON T_POV_KVAL WHEN OLD.KOD = '02' "
         "BEGIN SELECT RAISE(ABORT, 'запись защищена'); END;"));
@@ -322,7 +323,7 @@ TEST_F(CardDbTest, ADeletionThatFailsPartWayLeavesEverything) {
 }
 
 TEST_F(CardDbTest, HeadCardCannotBeDeleted) {
-    makeDatabase(test::kHeadRows);
+    makeDatabase(fixture::Head, test::kHeadRows);
     OrgDetails d(*dm_, 0);
     ASSERT_TRUE(d.reload());
     EXPECT_FALSE(d.deleteBranch());
@@ -330,7 +331,7 @@ TEST_F(CardDbTest, HeadCardCannotBeDeleted) {
 }
 
 TEST_F(CardDbTest, BranchDatabaseKeepsItsNameEditable) {
-    makeDatabase(test::kBranchRows);
+    makeDatabase(fixture::Branch);
     insertOrganisation(conn(), BranchDatabaseOrganisation, 0, QStringLiteral("Филиал"));
     OrgDetails d(*dm_, 1);
     ASSERT_TRUE(d.reload());
@@ -341,7 +342,7 @@ TEST_F(CardDbTest, BranchDatabaseKeepsItsNameEditable) {
 }
 
 TEST_F(CardDbTest, NextIdOfAnEmptyTableIsOne) {
-    makeDatabase(test::kBranchRows);
+    makeDatabase(fixture::Branch);
     EXPECT_EQ(nextOrganisationId(conn()), 1);
     insertOrganisation(conn(), 41, 41, QStringLiteral("x"));
     EXPECT_EQ(nextOrganisationId(conn()), 42);
@@ -350,7 +351,7 @@ TEST_F(CardDbTest, NextIdOfAnEmptyTableIsOne) {
 // --- first start of a branch's database ---------------------------------------
 
 TEST_F(CardDbTest, FirstStartStoresOnceAndOpensOneWindow) {
-    makeDatabase(test::kBranchRows);
+    makeDatabase(fixture::Branch);
     int windows = 0;
     bool windowOpens = false;
     FirstStart flow([this]() -> db::Connection& { return conn(); }, [&] {
@@ -377,7 +378,7 @@ TEST_F(CardDbTest, FirstStartStoresOnceAndOpensOneWindow) {
 }
 
 TEST_F(CardDbTest, FirstStartRefusedByTheDatabaseOpensNothing) {
-    makeDatabase(test::kBranchRows);
+    makeDatabase(fixture::Branch);
     insertOrganisation(conn(), BranchDatabaseOrganisation, 0, QStringLiteral("уже есть"));
     int windows = 0;
     FirstStart flow([this]() -> db::Connection& { return conn(); }, [&] { return ++windows > 0; });

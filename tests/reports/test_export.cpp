@@ -6,6 +6,9 @@
 #include "tempdir.h"
 
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -90,6 +93,7 @@ TEST(ReportTextExport, WindowsCodePage) {
 
 TEST(ReportTextExport, ProtocolKeepsEveryRuleTextWhole) {
     const QByteArray text = exportText(protocol());
+    keep("protocol.txt", text);
     const QString back = rt::fromCp1251(text);
     EXPECT_TRUE(back.contains("Протокол контроля"));
     EXPECT_TRUE(back.contains("Организация: ФГБОУ ВО \"Северный государственный университет\""));
@@ -185,6 +189,31 @@ TEST(ReportPdfExport, Code39DecodesFromA300DpiRendering) {
     EXPECT_EQ(decoded, QStringList({"0CC175B9C0F1B6A831C399E269772661", "18-0077770000"}));
     const QString text = run("pdftotext", {dir.path() + "/b.pdf", "-"});
     EXPECT_TRUE(text.contains("18-0077770000"));  // the human-readable line
+}
+
+TEST(ReportPainting, BitmapAt300DpiKeepsBarcodesReadable) {
+    if (!have("zbarimg")) GTEST_SKIP() << "zbar-tools not installed";
+    const QByteArray t =
+        "<page><band h=\"40\" cols=\"10,60,10\">"
+        "<c col=\"1\" frame=\"1\" rotate=\"90\" valign=\"center\" align=\"center\">Графа 3</c>"
+        "<c col=\"2\" frame=\"tb\" align=\"right\" valign=\"bottom\" size=\"12\" bold=\"1\">Итого: 12,5</c>"
+        "<c col=\"3\" frame=\"1\">X</c>"
+        "<barcode name=\"Barcode7\" x=\"90\" y=\"2\" w=\"105\" h=\"12\"/></band></page>";
+    ReportInput in;
+    in.barcodes.set("Barcode7", QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
+    const PreparedReport r = layoutReport(*rt::tpl(t, "margins=\"5,5,5,5\""), in);
+    QImage img(int(210 / 25.4 * 300), int(60 / 25.4 * 300), QImage::Format_RGB32);
+    img.setDotsPerMeterX(int(300 / 0.0254));
+    img.setDotsPerMeterY(int(300 / 0.0254));
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        paintPage(p, r, 0);
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(img.save(dir.path() + "/r.png"));
+    keep("raster.png", [&] { QFile f(dir.path() + "/r.png"); f.open(QIODevice::ReadOnly); return f.readAll(); }());
+    EXPECT_EQ(run("zbarimg", {"--raw", "-q", dir.path() + "/r.png"}).trimmed(), "D41D8CD98F00B204E9800998ECF8427E");
 }
 
 }  // namespace

@@ -243,4 +243,48 @@ TEST(ReportLayout, BarcodesTakeTheirTextFromTheProgram) {
     EXPECT_EQ(warnings.size(), 1);
 }
 
+// The constructs a printout of the form needs: cell variables with "X" sets,
+// a breakdown grouped by row and form of study, skipped codes, a barcode per page.
+TEST(ReportLayout, FormPrintoutConstructs) {
+    const QByteArray t =
+        "<set name=\"R5_S1_C5\">X</set>"
+        "<page><overlay top=\"15\"><barcode name=\"Barcode2\" x=\"150\" y=\"0\" w=\"110\" h=\"10\"/></overlay>"
+        "<band h=\"5\" cols=\"40,10*3\"><c col=\"1\">Строка 1</c><c col=\"2\">[R5_S1_C4]</c>"
+        "<c col=\"3\">[R5_S1_C5]</c><c col=\"4\">[R5_S1_C6]</c></band>"
+        "<repeat dataset=\"frDS_R8\" if=\"SPEC_R8!=000000\">"
+        "<group by=\"STRK_R8\"><band h=\"5\"><text w=\"60\">Строка 0[STRK_R8]</text></band></group>"
+        "<group by=\"VO\"><band h=\"5\">"
+        "<text w=\"60\" if=\"VO=1\">очное обучение</text>"
+        "<text w=\"60\" if=\"VO=3\">очно-заочное (вечернее) обучение</text>"
+        "<text w=\"60\" if=\"VO=5\">заочное обучение</text></band></group>"
+        "<band h=\"5\" cols=\"40,10\"><c col=\"1\">[SPEC_R8] [SPEC_NAME_R8]</c>"
+        "<c col=\"2\" if=\"STRK_R8!=2\" else=\"X\">[Sum_GR4_R8]</c></band>"
+        "</repeat></page>"
+        "<page><overlay><barcode name=\"barcode3\" x=\"150\" y=\"0\" w=\"110\" h=\"10\"/></overlay>"
+        "<band h=\"5\"><text w=\"60\">[frDS_Titul.Leader_Fio]</text></band></page>";
+    ReportInput in;
+    in.variables.set("R5_S1_C4", "12,5");
+    in.variables.set("R5_S1_C5", "7");
+    in.variables.set("R5_S1_C6", "0");
+    auto& r8 = in.addDataset("frDS_R8", {"SPEC_R8", "SPEC_NAME_R8", "STRK_R8", "VO", "Sum_GR4_R8"});
+    r8.rows = {{"010302", QStringLiteral("Математика"), 1, 1, 10.0},
+               {"000000", QStringLiteral("Итого"), 1, 1, 99.0},
+               {"010303", QStringLiteral("Механика"), 1, 5, 2.5},
+               {"020301", QStringLiteral("Физика"), 2, 1, 4.0}};
+    in.addDataset("frDS_Titul", {"Leader_Fio"}).rows = {{QStringLiteral("Петров П. П.")}};
+    for (const char* b : {"BARCODE2", "Barcode3"}) in.barcodes.set(b, "D41D8CD98F00B204E9800998ECF8427E");
+    QStringList warnings;
+    auto r = layoutReport(*rt::tpl(t), in, &warnings);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
+    ASSERT_EQ(r.pages.size(), 2);
+    EXPECT_EQ(rt::texts(r, 0), QStringList({"Строка 1", "12,5", "X", "0", "Строка 01", "очное обучение",
+                                            "010302 Математика", "10", "заочное обучение", "010303 Механика", "2,5",
+                                            "Строка 02", "очное обучение", "020301 Физика", "X"}));
+    EXPECT_EQ(rt::texts(r, 1), QStringList{"Петров П. П."});
+    for (const Page& p : r.pages) {
+        ASSERT_FALSE(p.items.isEmpty());
+        EXPECT_EQ(p.items[0].kind, Item::Kind::Barcode);
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "report_test_util.h"
 
 #include "db.h"
+#include "messages.h"
 #include "paths.h"
 #include "tempdir.h"
 
@@ -40,9 +41,11 @@ TEST_F(ProtocolTest, RowsOfAQueryBecomeTheProtocol) {
     ASSERT_EQ(rows.rows.size(), 2);
     c.execScript("DROP TABLE T_ERR;");  // no statement of the report holds the table any more
 
-    QStringList warnings;
-    PreparedReport r = protocol::prepare(std::move(rows), &warnings);
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
+    msg::Recorder rec;
+    std::optional<PreparedReport> shown = protocol::prepare(std::move(rows));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(rec.messages().empty());
+    const PreparedReport& r = *shown;
     ASSERT_EQ(r.pages.size(), 1);
     const QStringList t = rt::texts(r);
     for (const char* expected : {"Протокол контроля", "Организация: Университет", "Контроль между разделами",
@@ -50,6 +53,24 @@ TEST_F(ProtocolTest, RowsOfAQueryBecomeTheProtocol) {
                                  "3", "Строка 3 >= строки 4", "7 < 9", "Страница 1 из 1"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(t.contains("0"));  // a rule that compares rows has no row
+}
+
+TEST_F(ProtocolTest, MissingOrBrokenTemplateIsReportedNotShownEmpty) {
+    paths::setProgramFolderOverride(tmp_.path());
+    Dataset rows{"T_Control", protocol::Columns, {}};
+    msg::Recorder rec;
+    EXPECT_FALSE(protocol::prepare(rows));
+    writeFile("RezultProverka.fr3", "<report-template version=\"1\">\n<page>\n<band h=\"x\"/></page></report-template>");
+    EXPECT_FALSE(protocol::prepare(rows));
+    ASSERT_EQ(rec.messages().size(), 2u);
+    for (const auto& m : rec.messages()) {
+        EXPECT_EQ(m.caption, msg::caption::Error);
+        EXPECT_EQ(m.icon, msg::Icon::Error);
+    }
+    EXPECT_EQ(rec.messages()[0].text,
+              QStringLiteral("Не удалось открыть шаблон отчета \"%1\": файл не найден").arg(path("RezultProverka.fr3")));
+    EXPECT_EQ(rec.messages()[1].text, QStringLiteral("Ошибка в шаблоне отчета \"%1\" (строка 3): неверное значение "
+                                                     "атрибута h: \"x\"").arg(path("RezultProverka.fr3")));
 }
 
 }  // namespace

@@ -82,7 +82,6 @@ struct Broken {
 
 TEST(ReportTemplate, BrokenTemplatesNameLineAndFault) {
     const Broken cases[] = {
-        {"<report-template version=\"1\">\n<page>\n<band h=\"5\">\n</page>", 4, "ошибка разметки XML"},
         {"<report version=\"1\"><page/></report>", 1, "корневой элемент должен быть <report-template>"},
         {"<report-template version=\"2\"><page/></report-template>", 1, "неподдерживаемая версия"},
         {"<report-template version=\"1\">\n<page>\n<frame/>\n</page></report-template>", 3, "неизвестный элемент <frame>"},
@@ -97,8 +96,6 @@ TEST(ReportTemplate, BrokenTemplatesNameLineAndFault) {
          2, "неверное значение атрибута col"},
         {"<report-template version=\"1\"><page><band h=\"5\"><text w=\"5\" style=\"big\">x</text></band></page></report-template>",
          1, "неизвестный стиль big"},
-        {"<!DOCTYPE r [<!ENTITY a \"aaaa\">]>\n<report-template version=\"1\"><page/></report-template>", 1,
-         "DOCTYPE"},
         {"<report-template version=\"1\">\n<set name=\"x\">1</set></report-template>", 1, "нет ни одной страницы"},
         {"<report-template version=\"1\"><page>\n<repeat dataset=\"d\"><header/></repeat></page></report-template>", 2,
          "нет строки <band>"},
@@ -115,10 +112,26 @@ TEST(ReportTemplate, BrokenTemplatesNameLineAndFault) {
             parseTemplate(QByteArray(c.xml), "bad.fr3");
             ADD_FAILURE() << "accepted";
         } catch (const TemplateError& e) {
+            EXPECT_EQ(e.kind(), TemplateError::Kind::Content);
             EXPECT_EQ(e.line(), c.line);
             EXPECT_TRUE(e.detail().contains(QString::fromUtf8(c.detail))) << e.detail().toStdString();
             EXPECT_TRUE(e.text().startsWith(QStringLiteral("Ошибка в шаблоне отчета \"bad.fr3\" (строка %1): ").arg(c.line)))
                 << e.text().toStdString();
+        }
+    }
+}
+
+TEST(ReportTemplate, MalformedXmlAndDocumentTypesAreRefused) {
+    for (auto [xml, expected] : {std::pair{"<report-template version=\"1\">\n<page>\n<band h=\"5\">\n</page>", "(строка 4)"},
+                                 std::pair{"<!DOCTYPE r [<!ENTITY a \"aaaa\">]>\n<report-template version=\"1\"><page/>"
+                                           "</report-template>", "DTD"}}) {
+        try {
+            parseTemplate(QByteArray(xml), "bad.fr3");
+            ADD_FAILURE() << "accepted " << xml;
+        } catch (const TemplateError& e) {
+            EXPECT_EQ(e.kind(), TemplateError::Kind::Syntax);
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("Ошибка в шаблоне отчета: Документ bad.fr3 "))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(expected))) << e.text().toStdString();
         }
     }
 }
@@ -134,7 +147,7 @@ TEST_F(ProgramFolderTemplate, MissingTemplateIsAnErrorNotAnEmptyReport) {
         prepareFromProgramFolder(QStringLiteral("RezultProverka.fr3"), ReportInput{});
         FAIL() << "no error";
     } catch (const TemplateError& e) {
-        EXPECT_EQ(e.line(), 0);
+        EXPECT_EQ(e.kind(), TemplateError::Kind::Open);
         EXPECT_EQ(e.text(), QStringLiteral("Не удалось открыть шаблон отчета \"%1\": файл не найден")
                                 .arg(path("RezultProverka.fr3")));
     }

@@ -315,6 +315,25 @@ TEST_F(FrmDataTest, WrongTextIsReportedAfterTheEditAndTheOldValueKept) {
     EXPECT_EQ(at.data().toString(), "0");
 }
 
+TEST_F(FrmDataTest, TheDetailsWindowReconnectsAndTheOpenSectionComesBack) {
+    open();
+    openTab(5);
+    FigureTableView* v = w->gridView(5);
+    type(v, cell(v, 1, 3), QStringLiteral("8"));
+    w->action(QStringLiteral("dxBarButtonInfo"))->trigger();
+    EXPECT_EQ(figure(5, 1, 3), 8) << "posted before the window opened";
+    QWidget* details = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets()) {
+        if (t != w && t->isVisible() && t->inherits("trelon::dlg::TfrmInfo")) details = t;
+    }
+    ASSERT_NE(details, nullptr);
+    details->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(dm->isConnected());
+    ASSERT_GT(v->model()->rowCount(), 0) << "the section is loaded again";
+    EXPECT_EQ(v->model()->data(cell(v, 1, 3)).toString(), "8");
+}
+
 // Not a check: writes a picture of every tab for a person to look at.
 // QT_QPA_PLATFORM=xcb xvfb-run -a test_workspace_ui --gtest_also_run_disabled_tests --gtest_filter='*Screens*'
 TEST_F(FrmDataTest, DISABLED_Screens) {

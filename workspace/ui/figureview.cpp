@@ -120,10 +120,7 @@ void FigureTableView::setFigureModel(FigureTableModel* model) {
     setModel(model);
     frozen_->setModel(model);
     frozen_->setSelectionModel(selectionModel());
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-        updateFrozenGeometry();
-    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { updateFrozenGeometry(); });
     applyLayout();
 }
 
@@ -151,6 +148,10 @@ int FigureTableView::frozenWidth() const {
 }
 
 void FigureTableView::updateFrozenGeometry() {
+    // Both views keep one row height, so their rows stay side by side.
+    const int rowHeight = fontMetrics().height() + 6;
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    frozen_->verticalHeader()->setDefaultSectionSize(rowHeight);
     if (frozenCount_ <= 0) return;
     const int h = header_->sizeHint().height();
     header_->setFixedHeight(h);

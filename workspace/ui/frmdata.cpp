@@ -1,5 +1,7 @@
 #include "frmdata.h"
 
+#include "commands.h"
+
 #include "messages.h"
 #include "orgchooser.h"
 
@@ -483,10 +485,21 @@ bool TfrmData::eventFilter(QObject* o, QEvent* e) {
 }
 
 // ---------------------------------------------------------------------------
-// Commands of the toolbar. Each posts the pending edits first; the command
-// itself belongs to its own subsystem.
+// Commands of the toolbar. Each posts the pending edits first. The output
+// file, service, printout, control and update commands belong to their own
+// subsystems and are filled in there.
 
-void TfrmData::dxBarButtonInfoClick() { CheckBrowse(); }
+void TfrmData::dxBarButtonInfoClick() {
+    if (!CheckBrowse()) return;
+    // The details window reconnects the database; on closing it activates
+    // it again and the open section is reloaded.
+    ws_->release();
+    dlg::DetailsHooks hooks;
+    hooks.typeDB = ws_->typeDB();
+    hooks.dbActivate = [this] { DbActivate(); };
+    hooks.reloadSection = [this] { guarded([this] { cxPageControl1Change(); }); };
+    guarded([&] { dlg::openDetailsWindow(this, std::move(hooks)); });
+}
 void TfrmData::OperationINOUT() { CheckBrowse(); }
 void TfrmData::dxBarButtonLoadDataFilClick() { CheckBrowse(); }
 void TfrmData::dxBarButtonLoadFromBackupClick() { CheckBrowse(); }
@@ -494,9 +507,13 @@ void TfrmData::dxBarButtonReportClick() { CheckBrowse(); }
 void TfrmData::dxBarButtonReportDopClick() { CheckBrowse(); }
 void TfrmData::dxBarLargeButton2Click() { CheckBrowse(); }
 void TfrmData::dxBarButtonControlClick() { CheckBrowse(); }
-void TfrmData::dxBarButtonHelpClick() { CheckBrowse(); }
-void TfrmData::dxBarButtonAboutClick() { CheckBrowse(); }
+void TfrmData::dxBarButtonHelpClick() {
+    if (CheckBrowse()) dlg::openHelp();
+}
+void TfrmData::dxBarButtonAboutClick() {
+    if (CheckBrowse()) dlg::showAboutBox(this);
+}
 void TfrmData::dxBarButtonCheckUpdateClick() { CheckBrowse(); }
-void TfrmData::dxBarLargeButton9Click() { close(); }
+void TfrmData::dxBarLargeButton9Click() { dlg::exitProgram(this); }
 
 }  // namespace trelon::ws

@@ -155,7 +155,7 @@ bool OrgDetails::reload() {
         }
         if (!orgs_.empty()) openCard(orgs_.front().id);
     } catch (const db::Error& e) {
-        msg::errorWarning(text::ConnectFailed + e.text());
+        msg::errorWarning(ConnectErrorPrefix + e.text());
         return false;
     }
     return true;

@@ -40,7 +40,6 @@ namespace text {
 inline const QString EmptyName = QStringLiteral(
     "Наименование образовательного учреждения не введено.\r\nВведите наименование образовательного учреждения.");
 inline const QString CarriedOver = QStringLiteral("Запрещено изменение загруженной информации из формы № РДН-1");
-inline const QString ConnectFailed = QStringLiteral("Ошибка подключения к БД - ");
 QString reorganisationNotice();  // names the support e-mail of the build
 }  // namespace text
 

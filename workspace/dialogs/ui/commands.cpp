@@ -30,6 +30,7 @@ bool openUrl(const QUrl& url) {
 }
 
 TfrmInfo* openDetailsWindow(QWidget* parent, DetailsHooks hooks) {
+    if (!DM) return nullptr;
     auto* w = new TfrmInfo(*DM, std::move(hooks), parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowModality(Qt::ApplicationModal);

@@ -5,6 +5,7 @@
 #include "guard.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -137,6 +139,10 @@ QWidget* TfrmInfo::makeEditor(const CardField& f, QWidget* parent) {
         d->setMinimumDate(kNoDate);
         d->setSpecialValueText(QStringLiteral(" "));
         d->setMaximumWidth(140);
+        // An empty date opens its calendar on today's month, and Delete empties it.
+        d->calendarWidget()->installEventFilter(this);
+        d->installEventFilter(this);
+        dateEdit_ = d;
         w = d;
         break;
     }
@@ -244,9 +250,8 @@ void TfrmInfo::showTree() {
     tree_->setRootIsDecorated(orgs.size() > 1);
     tree_->expandAll();
     if (const OrgEntry* c = details_.chosen()) {
-        const auto found = tree_->findItems(c->name, Qt::MatchExactly | Qt::MatchRecursive);
-        for (QTreeWidgetItem* item : found) {
-            if (item->data(0, Qt::UserRole).toLongLong() == c->id) tree_->setCurrentItem(item);
+        for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
+            if ((*it)->data(0, Qt::UserRole).toLongLong() == c->id) tree_->setCurrentItem(*it);
         }
     }
 }
@@ -329,6 +334,16 @@ void TfrmInfo::flushEditors() {
 }
 
 bool TfrmInfo::eventFilter(QObject* watched, QEvent* e) {
+    if (dateEdit_ && watched == dateEdit_->calendarWidget() && e->type() == QEvent::Show &&
+        dateEdit_->date() == kNoDate) {
+        const QDate today = QDate::currentDate();
+        dateEdit_->calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
+    if (watched == dateEdit_ && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+        dateEdit_->setDate(kNoDate);
+        return true;
+    }
     if (e->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
         const auto it = fieldOf_.find(watched);

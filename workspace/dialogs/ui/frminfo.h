@@ -10,6 +10,7 @@
 #include <map>
 
 class QAction;
+class QDateEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QToolBar;
@@ -58,6 +59,7 @@ private:
     QAction* close_ = nullptr;
     QTreeWidget* tree_ = nullptr;
     std::map<QString, QWidget*> editors_;
+    QDateEdit* dateEdit_ = nullptr;
     std::map<QObject*, QString> fieldOf_;
     bool closed_ = false;
 };

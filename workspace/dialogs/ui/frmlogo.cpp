@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace trelon::dlg {
 
 LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
@@ -139,7 +141,8 @@ TfrmLogo::TfrmLogo(QWidget* parent)
     top->setSpacing(18);
     top->addWidget(image);
     top->addLayout(right, 1);
-    product->setMinimumWidth(260);
+    // Wide enough for the product line to stay on one line.
+    product->setMinimumWidth(std::min(460, QFontMetrics(bold).horizontalAdvance(product->text()) + 8));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
