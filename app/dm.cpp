@@ -1,10 +1,55 @@
 #include "dm.h"
 
+#include "messages.h"
 #include "paths.h"
+#include "recordimport.h"
+#include "settings.h"
+#include "xml.h"
+#include "zip.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace trelon {
 
 TDM* DM = nullptr;
+
+namespace {
+
+const QString kTemplateMismatch = QStringLiteral("Ошибка подключения к БД. Несоответствие шаблона БД.");
+const QString kListMissing = QStringLiteral(
+    "Не найден файл со списком образовательных организаций\r\nОбратитесь к разработчикам программного обеспечения.");
+// Added to a failed first start: nothing of it was stored.
+const QString kFirstStartUndone = QStringLiteral(
+    "\r\nСписок организаций и данные не загружены, база данных не изменена. "
+    "Загрузка будет выполнена заново при следующем запуске программы.");
+
+const QString kBreakdownWhere = QStringLiteral(
+    "ID = :ID AND ID_FORM = :ID_FORM AND ID_VO = :ID_VO AND ID_SECTION = :ID_SECTION AND ID_ROW = :ID_Row "
+    "AND DIC_VAL <> 0");
+const QString kBreakdownOrder = QStringLiteral("ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL");
+
+QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+QByteArray readWholeFile(const QString& path, qint64 cap) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        throw db::Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, f.errorString()));
+    }
+    if (f.size() > cap) throw db::Error(QStringLiteral("Файл %1 слишком велик").arg(path));
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFile::NoError) {
+        throw db::Error(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, f.errorString()));
+    }
+    return bytes;
+}
+
+bool create(const std::function<bool()>& factory) {
+    if (!factory) throw db::Error(QStringLiteral("Окно программы не зарегистрировано"));
+    return factory();
+}
+
+}  // namespace
 
 TDM::TDM() { DM = this; }
 
@@ -18,11 +63,121 @@ void TDM::connect() {
     conn_ = db::Connection::openProgramDatabase();
 }
 
-void TDM::disconnect() { conn_.reset(); }
+void TDM::disconnect() {
+    releaseDatasets();
+    conn_.reset();
+}
 
 db::Connection& TDM::DBConn() {
     if (!conn_) throw db::Error(QStringLiteral("Нет подключения к базе данных"));
     return *conn_;
+}
+
+void TDM::releaseDatasets() {
+    for (auto* set : {&T_Data_R, &T_DIC, &T_POV_KVAL, &T_LIST_FIL, &T_LIST_UCH, &T_VO, &T_VO_1}) set->reset();
+}
+
+void TDM::createDatasets() {
+    releaseDatasets();
+    db::Connection& c = DBConn();
+    T_Data_R = std::make_unique<db::RecordSet>(c, QStringLiteral("T_DATA"), kBreakdownWhere, kBreakdownOrder);
+    T_POV_KVAL = std::make_unique<db::RecordSet>(c, QStringLiteral("T_POV_KVAL"), kBreakdownWhere, kBreakdownOrder);
+    T_LIST_FIL = std::make_unique<db::RecordSet>(c, QStringLiteral("T_LIST_FIL"));
+    T_LIST_UCH = std::make_unique<db::RecordSet>(c, QStringLiteral("T_LIST_UCH"));
+    T_VO = std::make_unique<db::RecordSet>(c, QStringLiteral("T_VO"));
+    T_VO_1 = std::make_unique<db::RecordSet>(c, QStringLiteral("T_VO"));
+    // The classifier entries of a sub-page; the section loader replaces the
+    // set, until then its parameters are empty.
+    const QVariant dicSql = c.scalar(
+        QStringLiteral("SELECT SQL_TEXT FROM T_SAVED_QUERY WHERE NAME = ?1 COLLATE NOCASE"), {QStringLiteral("Q_DIC_NPS")});
+    if (dicSql.isNull()) throw db::Error(QStringLiteral("Запрос Q_DIC_NPS не найден в базе данных"));
+    T_DIC = std::make_unique<db::RecordSet>(db::RecordSet::readOnly(c, dicSql.toString()));
+}
+
+void TDM::openSharedDatasets() {
+    createDatasets();
+    T_LIST_FIL->open();
+    // The branches' sub-page of section 1.2 is the one shown first.
+    const int type = T_LIST_FIL->fieldIndex(QStringLiteral("TYPE"));
+    if (type < 0) throw db::Error(QStringLiteral("В таблице T_LIST_FIL нет поля TYPE"));
+    T_LIST_FIL->setFilter([type](const db::RecordSet::Row& row) {
+        const QVariant& v = row[type];
+        return v.isValid() && !v.isNull() && v.toLongLong() == 1;
+    });
+    T_LIST_UCH->open();
+    T_VO->open();
+    T_VO_1->open();
+    T_DIC->open();
+}
+
+bool TDM::ImportInstitutionFromXML() {
+    const QString path = paths::inProgramFolder(paths::names::InstitutionList);
+    if (!QFileInfo(path).isFile()) {
+        msg::error(kListMissing);
+        return false;
+    }
+    const QString label = QFileInfo(path).fileName();
+    const xml::Element root = xml::parse(readWholeFile(path, EarlierDataCap), label);
+    records::importRecords(DBConn(), QStringLiteral("T_INSTITUTION"), root, label);
+    return true;
+}
+
+bool TDM::ImportDataFromXML() {
+    const QString path = paths::inProgramFolder(paths::names::EarlierData);
+    if (!QFileInfo::exists(path)) return true;
+    // Only the first entry is read, into memory: nothing is extracted into the
+    // program folder, where it could replace the program or the database.
+    const zip::Reader archive(path);
+    if (archive.count() == 0) {
+        throw zip::Error(QStringLiteral("Архив %1 не содержит файлов").arg(QFileInfo(path).fileName()));
+    }
+    zip::ReadOptions options;
+    options.maxSize = EarlierDataCap;
+    options.password = settings::archivePassword();
+    options.refuseFolders = true;
+    const QByteArray bytes = archive.read(0, options);
+    const QString label = archive.entries().front().name;
+    records::importRecords(DBConn(), QStringLiteral("T_Data"), xml::parse(bytes, label), label);
+    return true;
+}
+
+void TDM::flagCarriedOverOrganisations() {
+    DBConn().exec(QStringLiteral("UPDATE T_INSTITUTION SET P1 = 1 WHERE ID IN (SELECT ID FROM T_DATA)"));
+}
+
+bool TDM::DataModuleCreate() {
+    try {
+        connect();
+        db::Connection& c = DBConn();
+        // An empty T_VERSION or an empty value counts as version 0.
+        if (c.scalar(QStringLiteral("SELECT Major_Version FROM T_VERSION ORDER BY rowid LIMIT 1")).toLongLong() < 4) {
+            msg::error(kTemplateMismatch);
+            disconnect();
+            return false;
+        }
+        if (c.scalar(QStringLiteral("SELECT count(*) FROM T_INSTITUTION")).toLongLong() > 0) {
+            return create(windowFactory().mainWindow);
+        }
+        const QVariant kind = c.scalar(QStringLiteral("SELECT TYPE_DB FROM T_TYPE_DB ORDER BY rowid LIMIT 1"));
+        if (!kind.isNull() && kind.toLongLong() == 1) return create(windowFactory().branchNameDialog);
+
+        // First start of a head organisation's database: all of it or nothing,
+        // so that a failed import is tried again at the next start.
+        try {
+            db::Transaction t(c);
+            if (!ImportInstitutionFromXML()) return false;
+            ImportDataFromXML();
+            flagCarriedOverOrganisations();
+            t.commit();
+        } catch (const std::exception& e) {
+            msg::error(ConnectErrorPrefix + errorText(e) + kFirstStartUndone);
+            return false;
+        }
+        return create(windowFactory().mainWindow);
+    } catch (const std::exception& e) {
+        msg::error(ConnectErrorPrefix + errorText(e));
+        return false;
+    }
 }
 
 namespace {

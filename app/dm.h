@@ -1,12 +1,16 @@
 #pragma once
 // The data module: owns the one database connection of trelon and the
-// datasets shared by the windows. GUI-free.
+// datasets shared by the windows, and decides at start-up which window opens.
+// GUI-free.
 #include "db.h"
 
 #include <functional>
 #include <memory>
 
 namespace trelon {
+
+// Prefix of every failure report of start-up and activation.
+inline const QString ConnectErrorPrefix = QStringLiteral("Ошибка подключения к БД - ");
 
 class TDM {
 public:
@@ -15,14 +19,47 @@ public:
     TDM(const TDM&) = delete;
     TDM& operator=(const TDM&) = delete;
 
-    // The program folder's DB1TRL.mdb with the build's password.
+    // The program folder's DB1TRL.mdb with the build's password. A reconnect
+    // closes every dataset on the old connection.
     void connect();
     void disconnect();
     bool isConnected() const { return conn_ != nullptr; }
     // The open connection; throws db::Error when disconnected.
     db::Connection& DBConn();
 
+    // Start-up: connects, checks the template version and opens the first
+    // window through the registered factories. Failures are shown to the
+    // user. Returns true when a window was created; otherwise the program ends.
+    bool DataModuleCreate();
+
+    // First-start imports from the program folder. ImportInstitutionFromXML
+    // returns false (after its message) when the organisation list is
+    // missing; other failures throw.
+    bool ImportInstitutionFromXML();
+    bool ImportDataFromXML();
+    // P1 = 1 for every organisation that has figure rows.
+    void flagCarriedOverOrganisations();
+
+    // Shared datasets on the current connection, null while disconnected.
+    // T_Data_R and T_POV_KVAL take the parameters ID, ID_FORM, ID_VO,
+    // ID_SECTION, ID_Row; the section loader sets them and opens the sets,
+    // and replaces T_DIC per sub-page.
+    std::unique_ptr<db::RecordSet> T_Data_R;
+    std::unique_ptr<db::RecordSet> T_DIC;
+    std::unique_ptr<db::RecordSet> T_POV_KVAL;
+    std::unique_ptr<db::RecordSet> T_LIST_FIL;
+    std::unique_ptr<db::RecordSet> T_LIST_UCH;
+    std::unique_ptr<db::RecordSet> T_VO;
+    std::unique_ptr<db::RecordSet> T_VO_1;
+    // Opens T_LIST_FIL (branches only), T_LIST_UCH, T_VO, T_VO_1 and T_DIC.
+    void openSharedDatasets();
+
+    // Largest first entry of Export_Data.zip read into memory.
+    static constexpr qint64 EarlierDataCap = 256ll * 1024 * 1024;
+
 private:
+    void createDatasets();
+    void releaseDatasets();
     std::unique_ptr<db::Connection> conn_;
 };
 
@@ -31,6 +68,7 @@ extern TDM* DM;
 
 // Windows that start-up opens. The program's main registers the real ones;
 // each creates its window and shows it, and returns false when it could not.
+// A failure they throw is reported by start-up like any other.
 struct WindowFactory {
     std::function<bool()> mainWindow;        // TfrmData
     std::function<bool()> branchNameDialog;  // TfrmAddFil

@@ -1,18 +1,67 @@
+#include "activation.h"
+#include "branchdialog.h"
+#include "dm.h"
+#include "frmdata.h"
 #include "messagebox.h"
 #include "version.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QTextStream>
+#include <QTimer>
 
 TRELON_DEFINE_VERSION_MARKER;
+
+namespace {
+
+// The data-entry window; its activation applies the release migrations and
+// repairs and opens the data module's shared datasets.
+bool showMainWindow() {
+    auto workspace = std::make_unique<trelon::ws::Workspace>(
+        []() -> trelon::db::Connection& { return trelon::DM->DBConn(); },
+        [] { return trelon::activateDataModule(*trelon::DM); },
+        [] {
+            if (trelon::DM) trelon::DM->disconnect();
+        });
+    auto* w = new trelon::ws::TfrmData(std::move(workspace));
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->FormShow();
+    w->showMaximized();
+    return true;
+}
+
+bool showBranchNameDialog() { return trelon::dlg::showFirstStartDialog() != nullptr; }
+
+// Test hook: lists the open windows on standard output and closes them once
+// start-up is over.
+void quitAfterStartIfAsked() {
+    if (qEnvironmentVariableIsEmpty("TRELON_QUIT_AFTER_START")) return;
+    QTimer::singleShot(0, [] {
+        QTextStream out(stdout);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible()) out << w->objectName() << '\t' << w->windowTitle() << '\n';
+        }
+        out.flush();
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    });
+}
+
+bool anyWindowOpen() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible()) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     trelon::msg::installMessageBoxes();
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmData"));
-    window.setWindowTitle(QStringLiteral("Форма № 1-Трелон (за 2014 год)"));
-    window.resize(1000, 700);
-    window.show();
+    trelon::setWindowFactory({showMainWindow, showBranchNameDialog});
+    trelon::TDM dm;
+    // No window means the start was refused or failed, after its message.
+    if (!dm.DataModuleCreate() && !anyWindowOpen()) return 1;
+    quitAfterStartIfAsked();
     return app.exec();
 }

@@ -134,6 +134,7 @@ void Reader::load() {
         if (zip_file_get_external_attributes(z_, zip_uint64_t(i), 0, &opsys, &attributes) == 0 &&
             opsys == ZIP_OPSYS_UNIX) {
             e.isSymlink = ((attributes >> 16) & S_IFMT) == S_IFLNK;
+            e.unixMode = (attributes >> 16) & 07777;
         }
         entries_.push_back(std::move(e));
     }

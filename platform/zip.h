@@ -27,6 +27,7 @@ struct Entry {
     bool encrypted = false;
     bool isFolder = false;  // a folder entry ("name/")
     bool isSymlink = false;
+    quint32 unixMode = 0;  // permission bits when made on a Unix system, else 0
     // True when the name holds a folder part ("/" or "\").
     bool inFolder() const;
     // The name after its last "/" or "\".

@@ -13,22 +13,24 @@ int eval(const Ex& e, const Env& env) {
     return e.k;
 }
 
+QString pieceText(const Piece& p, const Env& env) {
+    switch (p.kind) {
+    case Piece::Literal: return p.text;
+    case Piece::Number: return QString::number(eval(p.ex, env));
+    case Piece::TwoDigits: {
+        const int n = eval(p.ex, env);
+        return n >= 0 && n < 10 ? QLatin1Char('0') + QString::number(n) : QString::number(n);
+    }
+    case Piece::Kod: return env.current ? env.current->kodName : QString();
+    case Piece::Value:
+    case Piece::Terms: break;
+    }
+    return {};
+}
+
 QString ruleName(const Rule& rule, const Env& env) {
     QString s;
-    for (const Piece& p : rule.name) {
-        switch (p.kind) {
-        case Piece::Literal: s += p.text; break;
-        case Piece::Number: s += QString::number(eval(p.ex, env)); break;
-        case Piece::TwoDigits: {
-            const int n = eval(p.ex, env);
-            s += n >= 0 && n < 10 ? QLatin1Char('0') + QString::number(n) : QString::number(n);
-            break;
-        }
-        case Piece::Kod: s += env.current ? env.current->kodName : QString(); break;
-        case Piece::Value:
-        case Piece::Terms: break;
-        }
-    }
+    for (const Piece& p : rule.name) s += pieceText(p, env);
     return s;
 }
 
@@ -931,6 +933,8 @@ std::vector<CheckInfo> enumerateChecks(const Program& p) {
         ci.voId = env.v;
         ci.sectionId = rule.storedSection >= 0 ? rule.storedSection : p.section;
         ci.strk = eval(rule.strk, env);
+        ci.test = rule.test;
+        ci.leftCount = rule.leftCount;
         ci.name = ruleName(rule, env);
         for (const CellRef& cell : rule.cells) {
             int vo = -1;

@@ -172,6 +172,9 @@ void walk(const Program& p, F&& f) {
     }
 }
 
+// Text of a literal, number or classifier piece; values give nothing here.
+QString pieceText(const Piece& p, const Env& env);
+
 // Rule text of one check (the Name column, before the length cap).
 QString ruleName(const Rule& rule, const Env& env);
 
@@ -182,6 +185,8 @@ struct CheckInfo {
     int voId = 0;
     int sectionId = 0;
     int strk = 0;
+    Test test = Test::Eq;
+    int leftCount = 1;
     QString name;
     struct Cell { int section, vo, row, col; };  // vo -1: any form of study
     std::vector<Cell> cells;

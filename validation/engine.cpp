@@ -68,39 +68,27 @@ bool violated(const Rule& rule, const Cells& v) {
     return false;
 }
 
-QString twoDigits(int n) {
-    return n >= 0 && n < 10 ? QLatin1Char('0') + QString::number(n) : QString::number(n);
-}
-
 QString cellText(const Rule& rule, const Cells& v, int i, Fmt f, bool term) {
     if (v.present[i]) return formatted(f, v.raw[i]);
     if (term) return QStringLiteral("0");
     return rule.loneMissingZero ? formatted(f, 0) : QString();
 }
 
-QString pieceText(const Piece& p, const Rule& rule, const Env& env, const Cells* v) {
-    switch (p.kind) {
-    case Piece::Literal: return p.text;
-    case Piece::Number: return QString::number(eval(p.ex, env));
-    case Piece::TwoDigits: return twoDigits(eval(p.ex, env));
-    case Piece::Kod: return env.current ? env.current->kodName : QString();
-    case Piece::Value: return v ? cellText(rule, *v, p.first, p.fmt, false) : QString();
-    case Piece::Terms: {
-        if (!v) return {};
-        QString s;
-        for (int i = p.first; i < p.first + p.count; ++i) {
-            if (i > p.first) s += p.text;
-            s += cellText(rule, *v, i, p.fmt, p.count > 1);
-        }
-        return s;
-    }
-    }
-    return {};
-}
-
-QString joined(const std::vector<Piece>& pieces, const Rule& rule, const Env& env, const Cells* v) {
+// The value text: literal pieces and the check's values in their formats.
+QString valueText(const Rule& rule, const Env& env, const Cells& v) {
     QString s;
-    for (const Piece& p : pieces) s += pieceText(p, rule, env, v);
+    for (const Piece& p : rule.value) {
+        if (p.kind == Piece::Value) {
+            s += cellText(rule, v, p.first, p.fmt, false);
+        } else if (p.kind == Piece::Terms) {
+            for (int i = p.first; i < p.first + p.count; ++i) {
+                if (i > p.first) s += p.text;
+                s += cellText(rule, v, i, p.fmt, p.count > 1);
+            }
+        } else {
+            s += pieceText(p, env);
+        }
+    }
     return s;
 }
 
@@ -144,8 +132,8 @@ public:
         e.sectionId = rule.storedSection >= 0 ? rule.storedSection : section_;
         e.strk = eval(rule.strk, env);
         e.dicVal = env.current ? env.current->dicVal : 0;
-        e.name = capText(joined(rule.name, rule, env, nullptr));
-        e.err = capText(joined(rule.value, rule, env, &v));
+        e.name = capText(ruleName(rule, env));
+        e.err = capText(valueText(rule, env, v));
         sink_(e);
     }
 

@@ -103,12 +103,10 @@ CsvFile parseCsv(const QString& path, const QString& text) {
 CsvFile readCsv(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) fail(path, 0, QStringLiteral("файл не читается: ") + f.errorString());
-    const QByteArray bytes = f.readAll();
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    if (text.toUtf8() != bytes && !bytes.startsWith("\xEF\xBB\xBF")) {
-        fail(path, 0, QStringLiteral("файл не в кодировке UTF-8"));
-    }
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    const QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() != bytes) fail(path, 0, QStringLiteral("файл не в кодировке UTF-8"));
     return parseCsv(path, text);
 }
 

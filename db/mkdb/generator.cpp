@@ -12,6 +12,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <set>
 
 namespace trelon::mkdb {
@@ -123,10 +126,16 @@ private:
     std::map<QString, std::map<qint64, QString>> map_;
 };
 
-Origins* g_origins = nullptr;  // set while build() runs checks
+// The origins of the build whose checks are running, for their messages.
+thread_local const Origins* t_origins = nullptr;
+
+struct OriginsInUse {
+    explicit OriginsInUse(const Origins& o) { t_origins = &o; }
+    ~OriginsInUse() { t_origins = nullptr; }
+};
 
 QString rowName(const QString& table, qint64 rowid) {
-    const QString where = g_origins ? g_origins->of(table, rowid) : QStringLiteral("rowid %1").arg(rowid);
+    const QString where = t_origins ? t_origins->of(table, rowid) : QStringLiteral("rowid %1").arg(rowid);
     return QStringLiteral("%1 (%2)").arg(table, where);
 }
 
@@ -614,7 +623,7 @@ void checkClassifiers(db::Connection& c) {
                QStringLiteral("SELECT rowid, KVAL FROM T_DIC_SPEC WHERE KVAL IS NULL OR KVAL NOT IN (62, 65, 68)"));
     expectNone(c, spec, QStringLiteral("UGSN_1061 не найден среди кодов T_DIC_UGS"),
                QStringLiteral("SELECT rowid, UGSN_1061 FROM T_DIC_SPEC s WHERE UGSN_1061 IS NOT NULL AND NOT EXISTS "
-                              "(SELECT 1 FROM T_DIC_UGS u WHERE CAST(u.KOD AS INTEGER) = s.UGSN_1061)"));
+                              "(SELECT 1 FROM T_DIC_UGS u WHERE u.KOD = s.UGSN_1061)"));
     for (const QString& t : {QStringLiteral("T_DIC_SPEC"), QStringLiteral("T_DIC_NAUKA"), QStringLiteral("T_DIC_UGS"),
                              QStringLiteral("T_DIC_OKSM")}) {
         expectNone(c, t, QStringLiteral("нет KOD, NAME или KOD_NAME"),
@@ -652,7 +661,7 @@ void checkKindAndVersion(db::Connection& c, const Options& o) {
         expect(count(c, QStringLiteral("SELECT count(*) FROM T_VERSION")) == 1, QStringLiteral("T_VERSION"),
                QStringLiteral("должна быть одна строка версии"));
     }
-    if (o.release >= 22) {
+    {
         expect(count(c, QStringLiteral("SELECT count(*) FROM T_Cell_ReadOnly_ORD WHERE ID_Form = 18 AND ID_Section = 26 "
                                        "AND ID_Row = 17 AND ID_Col = 3")) == 0,
                QStringLiteral("T_Cell_ReadOnly_ORD"), QStringLiteral("ячейка (26, 17, 3) удаляется исправлением уровня 22"));
@@ -761,6 +770,12 @@ void build(const Sources& sources, const Options& options, const QString& outPat
                 c.exec(QStringLiteral("INSERT INTO T_VERSION (Major_Version, Release_Version) VALUES (?1, ?2)"),
                        {options.major, options.release});
             }
+            // The sources describe the current level; older levels and the
+            // fixture variations are derived after the checks.
+            {
+                const OriginsInUse use(origins);
+                checkDatabase(c, options);
+            }
             if (options.release < 22) {
                 // Before level 22 the appendix of section 15 showed its value as
                 // GR4, and the carried-over list still held the cell that the
@@ -774,21 +789,13 @@ void build(const Sources& sources, const Options& options, const QString& outPat
                 c.exec(QStringLiteral("INSERT INTO T_DIC_NAUKA SELECT * FROM T_DIC_NAUKA WHERE rowid = "
                                       "(SELECT min(rowid) FROM T_DIC_NAUKA WHERE ID_DIC = 9440701)"));
             }
-            if (!options.skipChecks) {
-                g_origins = &origins;
-                try {
-                    checkDatabase(c, options);
-                } catch (...) {
-                    g_origins = nullptr;
-                    throw;
-                }
-                g_origins = nullptr;
-            }
             tx.commit();
             c.execScript(QStringLiteral("VACUUM;"));
         }
-        QFile::remove(outPath);
-        if (!QFile::rename(tmp, outPath)) fail(QStringLiteral("%1: файл не записан").arg(outPath));
+        // rename() replaces an earlier file in one step.
+        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(outPath).constData()) != 0) {
+            fail(QStringLiteral("%1: файл не записан: %2").arg(outPath, QString::fromLocal8Bit(std::strerror(errno))));
+        }
     } catch (...) {
         QFile::remove(tmp);
         QFile::remove(tmp + QStringLiteral("-journal"));
@@ -818,7 +825,7 @@ void dump(db::Connection& c, QTextStream& out, const QString& table) {
             for (int i = 0; i < q.columnCount(); ++i) {
                 const QVariant v = q.value(i);
                 if (!v.isValid() || v.isNull()) fields << QString();
-                else if (v.typeId() == QMetaType::Double) fields << csvField(num::numberText(v.toDouble()));
+                else if (v.typeId() == QMetaType::Double) fields << QString::number(v.toDouble(), 'g', 17);
                 else fields << csvField(v.toString());
             }
             out << fields.join(QLatin1Char(',')) << '\n';

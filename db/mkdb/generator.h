@@ -29,7 +29,6 @@ struct Options {
     bool emptyTypeDb = false;
     bool emptyVersion = false;
     int naukaDuplicateCopies = 1;  // rows of the entry that a repair deduplicates
-    bool skipChecks = false;       // fixtures that break invariants on purpose
 };
 
 struct SavedQuerySource {

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 using namespace trelon::zip;
 
 namespace {
@@ -68,11 +70,18 @@ TEST_F(ZipTest, EncryptedRoundTripReadByOtherReaders) {
 
 TEST_F(ZipTest, ReadsArchivesOfTheZipTool) {
     writeFile(QStringLiteral("x.xml"), "<r/>");
+    ::chmod(QFile::encodeName(path(QStringLiteral("x.xml"))).constData(), 0640);
     run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-P"), kPw, archive(), QStringLiteral("x.xml")},
         tmp_.path());
     ReadOptions o;
     o.password = kPw;
-    EXPECT_EQ(Reader(archive()).read(0, o), QByteArray("<r/>"));
+    const Reader r(archive());
+    EXPECT_EQ(r.read(0, o), QByteArray("<r/>"));
+    EXPECT_EQ(r.entries()[0].unixMode, 0640u);
+    // A password given for an entry stored without one is not needed.
+    run(QStringLiteral("zip"), {QStringLiteral("-q"), path(QStringLiteral("plain.zip")), QStringLiteral("x.xml")},
+        tmp_.path());
+    EXPECT_EQ(Reader(path(QStringLiteral("plain.zip"))).read(0, o), QByteArray("<r/>"));
 }
 
 TEST_F(ZipTest, WrongOrMissingPasswordIsRefused) {

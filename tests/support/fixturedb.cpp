@@ -32,8 +32,6 @@ QString makeDatabase(const QString& folder, const Options& options) {
     o.emptyTypeDb = options.emptyTypeDb;
     o.emptyVersion = options.emptyVersion;
     o.naukaDuplicateCopies = options.naukaDuplicates;
-    // Fixture variations are not checked: they break invariants on purpose.
-    o.skipChecks = true;
     const QString path = QDir(folder).filePath(options.fileName);
     mkdb::build(sources(), o, path);
     return path;

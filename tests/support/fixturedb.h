@@ -9,7 +9,10 @@ enum Kind { Head = 0, Branch = 1 };
 
 struct Options {
     Kind kind = Head;
-    int release = 22;             // migration level: 20, 21 or 22
+    // Migration level 20, 21 or 22. Below 22 the layout is the older one the
+    // migrations and repairs expect: column 3 of the section 15 appendix is
+    // GR4, and T_Cell_ReadOnly_ORD still holds (18, 26, 17, 3).
+    int release = 22;
     int major = 4;                // template version
     bool emptyTypeDb = false;     // T_TYPE_DB without its row
     bool emptyVersion = false;    // T_VERSION without its row

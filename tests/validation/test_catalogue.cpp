@@ -107,7 +107,9 @@ TEST(Catalogue, StoredFieldsByKind) {
                 EXPECT_EQ(ci.voId, 0) << ci.name.toStdString();
             if (s == 0 && ci.rule <= 6) continue;
             EXPECT_EQ(ci.sectionId, s == 43 ? 0 : s) << ci.name.toStdString();
-            if (s == 0 || s == 43) EXPECT_EQ(ci.strk, 0) << ci.name.toStdString();
+            if (s == 0 || s == 43) {
+                EXPECT_EQ(ci.strk, 0) << ci.name.toStdString();
+            }
         }
     }
 }
@@ -171,8 +173,12 @@ TEST(Catalogue, CheckOrderWithSharedLoops) {
     EXPECT_EQ(s8[12].strk, 2);
     EXPECT_EQ(s8[35].voId, 3);
     for (const CheckInfo& ci : s8) {
-        if (ci.rule == 7) EXPECT_EQ(ci.strk, 1);
-        if (ci.rule == 13) EXPECT_EQ(ci.strk, 2);
+        if (ci.rule == 7) {
+            EXPECT_EQ(ci.strk, 1);
+        }
+        if (ci.rule == 13) {
+            EXPECT_EQ(ci.strk, 2);
+        }
     }
     // 5.1 rule 7: rows outside, columns 4-8 inside.
     std::vector<std::pair<int, int>> r7;
@@ -184,7 +190,9 @@ TEST(Catalogue, CheckOrderWithSharedLoops) {
     EXPECT_EQ(r7[5], std::make_pair(2, 4));
     // 5.1 rule 1 skips column 8.
     for (const CheckInfo& ci : enumerateChecks(*sectionProgram(33)))
-        if (ci.rule == 1) EXPECT_NE(ci.cells[0].col, 8);
+        if (ci.rule == 1) {
+            EXPECT_NE(ci.cells[0].col, 8);
+        }
     // Across sections: rules 7-12 per row, rules 22-36 per form of study.
     const auto s0 = enumerateChecks(*sectionProgram(0));
     EXPECT_EQ(s0[6].rule, 7);

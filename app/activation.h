@@ -1,0 +1,40 @@
+#pragma once
+// Activation of the database: reconnect, kind of database, release
+// migrations, layout repairs and the shared datasets.
+#include "db.h"
+
+#include <functional>
+#include <optional>
+
+namespace trelon {
+
+class TDM;
+
+// Kind of database stored in T_TYPE_DB.
+enum DatabaseKind : int { HeadDatabase = 0, BranchDatabase = 1 };
+
+struct Activation {
+    bool ok = false;              // every step ran
+    std::optional<int> typeDB;    // T_TYPE_DB's value, once it was read
+};
+
+// Reconnects DM's connection, reads the kind, applies the pending release
+// migrations and the repairs, opens the data module's shared datasets and then
+// calls openWindowDatasets (the main window's own). A failure is shown as
+// "Ошибка подключения к БД - " + its text with the warning icon; the steps
+// already done stay done, and the caller carries on.
+Activation activateDatabase(TDM& dm, const std::function<void(db::Connection&)>& openWindowDatasets = {});
+
+// The same steps without the report: throws db::Error at the first failure
+// and returns the kind; `typeDB` gets the kind as soon as it is read.
+int activateDataModule(TDM& dm, std::optional<int>* typeDB = nullptr);
+
+// The steps, for callers and tests that drive them one by one. Each throws db::Error.
+int readTypeDB(db::Connection& c);
+// 20 -> 21 -> 22; each migration with its level update in one transaction.
+// Returns the migrations applied.
+int applyReleaseMigrations(db::Connection& c);
+// The layout repairs; repeating them changes nothing.
+void applyRepairs(db::Connection& c);
+
+}  // namespace trelon

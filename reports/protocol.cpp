@@ -1,0 +1,14 @@
+#include "protocol.h"
+
+#include "paths.h"
+
+namespace trelon::report::protocol {
+
+std::optional<PreparedReport> prepare(Dataset rows) {
+    ReportInput input;
+    rows.name = DatasetName;
+    input.datasets.append(std::move(rows));
+    return prepareForDisplay(paths::names::ReportProtocol, input);
+}
+
+}  // namespace trelon::report::protocol

@@ -1,0 +1,88 @@
+#pragma once
+// Widgets side of the report layer: the embedded preview (also the protocol
+// panel's preview) and the modal preview window of the printouts.
+#include "report.h"
+
+#include <QDialog>
+#include <QPrinter>
+#include <QWidget>
+
+#include <optional>
+
+class QGraphicsView;
+class QLabel;
+class QPrintPreviewWidget;
+class QToolBar;
+
+namespace trelon::report {
+
+enum class ExportKind { Pdf, Rtf, Text };
+
+class ReportView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportView(QWidget* parent = nullptr);
+    ~ReportView() override;
+
+    // Shows the prepared sheets, replacing what was shown before.
+    void setReport(PreparedReport report);
+    // Reads the template afresh from the program folder and shows it; a missing
+    // or broken template is reported and leaves the view as it was.
+    bool showFromProgramFolder(const QString& templateName, const ReportInput& input);
+    // Leaves no pages.
+    void clear();
+    bool hasReport() const { return report_.has_value(); }
+    const PreparedReport* report() const { return report_ ? &*report_ : nullptr; }
+    int pageCount() const { return report_ ? int(report_->pages.size()) : 0; }
+
+    QPrintPreviewWidget* preview() const { return preview_; }
+    // The scrolling view inside the preview (the main window's wheel drives it).
+    QGraphicsView* graphicsView() const;
+
+    int currentPage() const;  // 1-based; 0 without pages
+    void setCurrentPage(int page);
+    void fitToWidth();
+    void fitInView();
+    void zoomIn();
+    void zoomOut();
+
+    // Print dialog, then the printer. False when cancelled or nothing to print.
+    bool print();
+    // Asks for the file, writes it whole; the text export is opened afterwards.
+    bool exportWithDialog(ExportKind kind);
+    // Writes without asking; failures are shown with the standard error box.
+    bool exportTo(ExportKind kind, const QString& path);
+
+signals:
+    void pageChanged();
+
+private:
+    void paint(QPrinter* printer);
+    QPrinter printer_;
+    QPrintPreviewWidget* preview_;
+    std::optional<PreparedReport> report_;
+    QString lastFolder_;
+};
+
+// The modal, maximised preview window of a printout: print, export, zoom and
+// page navigation, nothing more.
+class ReportPreviewDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ReportPreviewDialog(PreparedReport report, QWidget* parent = nullptr);
+    ReportView* view() const { return view_; }
+    QToolBar* toolBar() const { return toolBar_; }
+    static void showModal(PreparedReport report, QWidget* parent = nullptr);
+    // The template read afresh from the program folder, shown modally; a
+    // missing or broken template is reported instead. False when not shown.
+    static bool showFromProgramFolder(const QString& templateName, const ReportInput& input,
+                                      QWidget* parent = nullptr);
+
+private:
+    void updatePageLabel();
+    ReportView* view_;
+    QToolBar* toolBar_;
+    QLabel* pageLabel_;
+};
+
+}  // namespace trelon::report

@@ -1,0 +1,274 @@
+#include "apptest.h"
+
+#include <QDir>
+
+using namespace trelon;
+using msg::Icon;
+
+namespace {
+const QString kPrefix = QStringLiteral("Ошибка подключения к БД - ");
+const QString kTemplate = QStringLiteral("Ошибка подключения к БД. Несоответствие шаблона БД.");
+const QString kListMissing = QStringLiteral(
+    "Не найден файл со списком образовательных организаций\r\nОбратитесь к разработчикам программного обеспечения.");
+}  // namespace
+
+class StartupTest : public AppTest {
+protected:
+    void addOrganisation() {
+        open()->exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES (5, 5, 'Вуз')"));
+    }
+    bool start() {
+        TDM dm;
+        return dm.DataModuleCreate();
+    }
+};
+
+TEST_F(StartupTest, TemplateVersionBelowFourIsRefused) {
+    struct Case {
+        int major;
+        bool emptyVersion;
+        bool starts;
+    };
+    for (const Case c : {Case{3, false, false}, Case{0, false, false}, Case{0, true, false}, Case{4, false, true},
+                         Case{5, false, true}}) {
+        SCOPED_TRACE(c.major);
+        fixture::Options o;
+        o.major = c.major;
+        o.emptyVersion = c.emptyVersion;
+        makeDb(o);
+        addOrganisation();
+        messages.clear();
+        mainWindows = 0;
+        EXPECT_EQ(start(), c.starts);
+        EXPECT_EQ(mainWindows, c.starts ? 1 : 0);
+        if (c.starts) {
+            EXPECT_TRUE(messages.messages().empty());
+        } else {
+            const msg::Message& m = onlyMessage();
+            EXPECT_EQ(m.text, kTemplate);
+            EXPECT_EQ(m.caption, msg::caption::Error);
+            EXPECT_EQ(m.icon, Icon::Error);
+        }
+        EXPECT_FALSE(QFile::exists(path(paths::names::DatabaseLock))) << "connection left open";
+    }
+}
+
+TEST_F(StartupTest, UnopenableDatabaseEndsWithConnectError) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [] {}},
+        {"not a database", [this] { fixture::writeNonDatabase(tmp_.path()); }},
+        {"wrong password",
+         [this] {
+             db::OpenOptions o;
+             o.path = path(paths::names::Database);
+             o.key = QStringLiteral("another-key");
+             o.create = true;
+             db::Connection(o).execScript(QStringLiteral("CREATE TABLE T_VERSION (Major_Version INTEGER);"));
+         }},
+        {"table missing",
+         [this] {
+             makeDb();
+             open()->execScript(QStringLiteral("DROP TABLE T_INSTITUTION;"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path(paths::names::Database));
+        c.prepare();
+        messages.clear();
+        EXPECT_FALSE(start());
+        const msg::Message& m = onlyMessage();
+        EXPECT_TRUE(m.text.startsWith(kPrefix)) << m.text.toStdString();
+        EXPECT_GT(m.text.size(), kPrefix.size());
+        EXPECT_EQ(m.icon, Icon::Error);
+        EXPECT_FALSE(m.text.contains(settings::databasePassword()));
+        EXPECT_EQ(mainWindows + branchDialogs, 0);
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("missing")))) << "nothing created";
+}
+
+TEST_F(StartupTest, MissingDatabaseStaysMissing) {
+    EXPECT_FALSE(start());
+    EXPECT_FALSE(QFile::exists(path(paths::names::Database)));
+}
+
+TEST_F(StartupTest, OrganisationsPresentOpenMainWindowWithoutImports) {
+    makeDb(fixture::Options{.kind = fixture::Branch});
+    addOrganisation();
+    writeList("<broken");
+    writeFile(paths::names::EarlierData, "not a zip");
+    open()->execScript(QStringLiteral("DELETE FROM T_TYPE_DB;"));  // not read on this path
+    const QString before = dump();
+    EXPECT_TRUE(start());
+    EXPECT_EQ(mainWindows, 1);
+    EXPECT_EQ(branchDialogs, 0);
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_EQ(dump(), before);
+}
+
+TEST_F(StartupTest, EmptyBranchDatabaseOpensBranchNameDialog) {
+    makeDb(fixture::Options{.kind = fixture::Branch});
+    writeList(recordFile(threeOrganisations()));
+    EXPECT_TRUE(start());
+    EXPECT_EQ(branchDialogs, 1);
+    EXPECT_EQ(mainWindows, 0);
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_INSTITUTION")), 0);
+}
+
+TEST_F(StartupTest, FirstStartImportsFlagsAndOpensMainWindow) {
+    makeDb(fixture::Options{.emptyTypeDb = true});  // an empty kind counts as a head organisation's
+    writeList(recordFile(threeOrganisations()));
+    writeDataZip(recordFile(figureRow(1001, 18, 5, 1, QStringLiteral("<GR3>12,5</GR3><gr4>12.5</gr4><GR5></GR5>")) +
+                            figureRow(1001, 18, 5, 2) + figureRow(2001, 17, 1, 1, QStringLiteral("<GR3>1E3</GR3>"))));
+    const QStringList filesBefore = QDir(tmp_.path()).entryList(QDir::Files);
+    EXPECT_TRUE(start());
+    EXPECT_EQ(mainWindows, 1);
+    EXPECT_TRUE(messages.messages().empty()) << messages.messages().front().text.toStdString();
+    // Nothing extracted into the program folder; the archive stays.
+    EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Files), filesBefore);
+
+    auto c = open();
+    db::Query q = c->prepare(QStringLiteral(
+        "SELECT ID, PARENT_ID, NAME, OKPO, Reorg, Data, P1 FROM T_INSTITUTION ORDER BY rowid"));
+    std::vector<QVariantList> rows = q.all();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (QVariantList{1001, 1001, QStringLiteral("Университет «Север»"), QStringLiteral("01234567"), 0,
+                                     QStringLiteral("2014-01-15"), 1}));
+    EXPECT_EQ(rows[1][0].toInt(), 1002);
+    EXPECT_TRUE(rows[1][2].isNull()) << "an empty NAME element leaves the name empty";
+    EXPECT_TRUE(rows[1][6].isNull()) << "no figures, no flag";
+    EXPECT_EQ(rows[2][2].toString(), QStringLiteral("Институт"));
+    EXPECT_EQ(rows[2][6].toInt(), 1) << "figures of any form count";
+
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT GR3 FROM T_DATA WHERE ID = 1001 AND ID_ROW = 1")).toDouble(), 12.5);
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT GR4 FROM T_DATA WHERE ID = 1001 AND ID_ROW = 1")).toDouble(), 12.5);
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT GR5 FROM T_DATA WHERE ID = 1001 AND ID_ROW = 1")).toDouble(), 0.0);
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT GR3 FROM T_DATA WHERE ID = 2001")).toDouble(), 1000.0);
+}
+
+TEST_F(StartupTest, FirstStartWithoutEarlierDataFlagsNothing) {
+    makeDb();
+    writeList(recordFile(threeOrganisations()));
+    EXPECT_TRUE(start());
+    EXPECT_EQ(mainWindows, 1);
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_INSTITUTION")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_INSTITUTION WHERE P1 IS NOT NULL")), 0);
+}
+
+TEST_F(StartupTest, MissingOrganisationListEndsWithItsMessage) {
+    makeDb();
+    writeDataZip(recordFile(figureRow(1001, 18, 5, 1)));
+    EXPECT_FALSE(start());
+    const msg::Message& m = onlyMessage();
+    EXPECT_EQ(m.text, kListMissing);
+    EXPECT_EQ(m.caption, msg::caption::Error);
+    EXPECT_EQ(m.icon, Icon::Error);
+    EXPECT_EQ(mainWindows, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_DATA")), 0);
+}
+
+TEST_F(StartupTest, EarlierDataEntryNamedLikeTheDatabaseReplacesNothing) {
+    makeDb();
+    writeList(recordFile(threeOrganisations()));
+    writeDataZip(recordFile(figureRow(1001, 18, 5, 1)), settings::archivePassword(), paths::names::Database);
+    EXPECT_TRUE(start());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_DATA")), 1);
+}
+
+// Every bad import file ends the first start with the failure's text and
+// leaves the database as it was, so the next start tries again.
+TEST_F(StartupTest, FailedFirstStartStoresNothing) {
+    const QString good = threeOrganisations();
+    const QByteArray goodData = recordFile(figureRow(1001, 18, 5, 1));
+    struct Case {
+        const char* what;
+        QByteArray list;
+        std::function<void()> zip;  // writes Export_Data.zip when set
+        QString expected;                       // part of the message
+    };
+    const std::vector<Case> cases = {
+        {"malformed list", recordFile(good).chopped(5), {}, QStringLiteral("InfoScriptGenerate.xml")},
+        {"list with DTD",
+         cp1251(QStringLiteral("<!DOCTYPE d [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><d><o><ID>&x;</ID></o></d>")),
+         {}, QStringLiteral("DTD")},
+        {"unknown column", recordFile(good + QStringLiteral("<o><ID>3</ID><NO_SUCH>1</NO_SUCH></o>")), {},
+         QStringLiteral("NO_SUCH")},
+        {"OKPO too long", recordFile(good + QStringLiteral("<o><ID>3</ID><OKPO>123456789</OKPO></o>")), {},
+         QStringLiteral("OKPO")},
+        {"ID not a number", recordFile(good + QStringLiteral("<o><ID>12a</ID></o>")), {}, QStringLiteral("12a")},
+        {"missing ID", recordFile(good + QStringLiteral("<o><NAME>Без кода</NAME></o>")), {}, QStringLiteral("ID")},
+        {"record without columns", recordFile(good + QStringLiteral("<o/>")), {}, QStringLiteral("ID")},
+        {"duplicate ID", recordFile(good + QStringLiteral("<o><ID>1001</ID></o>")), {}, QStringLiteral("1001")},
+        {"wrong archive password", recordFile(good),
+         [&, this] { writeDataZip(goodData, QStringLiteral("not the password")); },
+         QStringLiteral("Export_Data.zip")},
+        {"damaged archive", recordFile(good),
+         [this] { writeFile(paths::names::EarlierData, QByteArray("PK\x03\x04", 4) + QByteArray(300, 'x')); },
+         QStringLiteral("Export_Data.zip")},
+        {"empty archive", recordFile(good),
+         [this] {
+             zip::Writer(path(paths::names::EarlierData), zip::OpenMode::Truncate).commit();
+         },
+         QStringLiteral("Export_Data.zip")},
+        {"entry in a folder", recordFile(good),
+         [&, this] {
+             writeDataZip(goodData, settings::archivePassword(), QStringLiteral("data/Export_Data.xml"));
+         },
+         QStringLiteral("папке")},
+        {"figure not a number", recordFile(good),
+         [this] { writeDataZip(recordFile(figureRow(1001, 18, 5, 1, QStringLiteral("<GR3>abc</GR3>")))); },
+         QStringLiteral("GR3")},
+        {"figure column unknown", recordFile(good),
+         [this] { writeDataZip(recordFile(figureRow(1001, 18, 5, 1, QStringLiteral("<GR99>1</GR99>")))); },
+         QStringLiteral("GR99")},
+        {"duplicate figure row", recordFile(good),
+         [this] { writeDataZip(recordFile(figureRow(1001, 18, 5, 1) + figureRow(1001, 18, 5, 1))); }, {}},
+        {"data not XML", recordFile(good), [this] { writeDataZip("garbage"); }, {}},
+    };
+    // One fresh database, copied for every case.
+    const QString fresh = fixture::makeDatabase(tmp_.path(), fixture::Options{.fileName = QStringLiteral("fresh.mdb")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path(paths::names::Database));
+        ASSERT_TRUE(QFile::copy(fresh, path(paths::names::Database)));
+        QFile::remove(path(paths::names::EarlierData));
+        writeList(c.list);
+        if (c.zip) c.zip();
+        const QString before = dump();
+        messages.clear();
+        mainWindows = 0;
+        EXPECT_FALSE(start());
+        EXPECT_EQ(mainWindows, 0);
+        const msg::Message& m = onlyMessage();
+        EXPECT_TRUE(m.text.startsWith(kPrefix)) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(QStringLiteral("не загружены"))) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(c.expected)) << m.text.toStdString();
+        EXPECT_EQ(m.icon, Icon::Error);
+        EXPECT_EQ(dump(), before);
+    }
+}
+
+TEST_F(StartupTest, FirstStartSucceedsOnceTheFileIsMended) {
+    makeDb();
+    writeList(recordFile(threeOrganisations() + QStringLiteral("<o><ID>12a</ID></o>")));
+    EXPECT_FALSE(start());
+    writeList(recordFile(threeOrganisations()));
+    messages.clear();
+    EXPECT_TRUE(start());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_INSTITUTION")), 3);
+}
+
+TEST_F(StartupTest, ShippedOrganisationListImports) {
+    makeDb();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TRELON_SOURCE_DIR "/app/InfoScriptGenerate.xml"),
+                            path(paths::names::InstitutionList)));
+    EXPECT_TRUE(start());
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_INSTITUTION WHERE PARENT_ID = 1001")), 2);
+}

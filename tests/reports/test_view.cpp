@@ -1,0 +1,97 @@
+// The preview widget and the modal preview window.
+#include "protocol_fixture.h"
+#include "report_view.h"
+
+#include "messages.h"
+#include "tempdir.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGraphicsView>
+#include <QPrintPreviewWidget>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace trelon::report;
+
+namespace {
+
+PreparedReport protocol(int orgs, int perSection) {
+    return layoutReport(*loadTemplate(QStringLiteral(TRELON_BUILD_PROGRAM_DIR "/RezultProverka.fr3")),
+                        fixture::protocolInput(orgs, perSection));
+}
+
+void keepShot(QWidget& w, const QString& name) {
+    const QString dir = qEnvironmentVariable("TRELON_REPORT_SAMPLES");
+    if (!dir.isEmpty()) w.grab().save(dir + u'/' + name);
+}
+
+class ReportViewTest : public TempDirTest {};
+
+TEST_F(ReportViewTest, ShowsThePreparedPagesAndClearLeavesNone) {
+    ReportView view;
+    view.resize(900, 400);
+    view.show();
+    EXPECT_EQ(view.pageCount(), 0);
+    PreparedReport r = protocol(3, 8);
+    const int pages = int(r.pages.size());
+    ASSERT_GE(pages, 2);
+    view.setReport(std::move(r));
+    view.fitToWidth();
+    EXPECT_EQ(view.pageCount(), pages);
+    EXPECT_EQ(view.preview()->pageCount(), pages);
+    EXPECT_EQ(view.preview()->orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(view.currentPage(), 1);
+    view.setCurrentPage(99);
+    EXPECT_EQ(view.currentPage(), pages);
+    ASSERT_NE(view.graphicsView(), nullptr);
+    keepShot(view, "panel-preview.png");
+
+    // A second report replaces the first.
+    view.setReport(protocol(1, 1));
+    EXPECT_EQ(view.pageCount(), 1);
+    EXPECT_EQ(view.preview()->pageCount(), 1);
+
+    view.clear();
+    EXPECT_EQ(view.pageCount(), 0);
+    EXPECT_FALSE(view.hasReport());
+    EXPECT_FALSE(view.preview()->isVisible());
+}
+
+TEST_F(ReportViewTest, ExportsWriteWholeFilesAndReportFailures) {
+    ReportView view;
+    trelon::msg::Recorder rec;
+    EXPECT_FALSE(view.exportTo(ExportKind::Text, path("none.txt")));  // nothing shown yet
+    view.setReport(protocol(1, 2));
+    for (auto [kind, name, magic] : {std::tuple{ExportKind::Pdf, "p.pdf", "%PDF"},
+                                     std::tuple{ExportKind::Rtf, "p.rtf", "{\\rtf1"},
+                                     std::tuple{ExportKind::Text, "p.txt", ""}}) {
+        ASSERT_TRUE(view.exportTo(kind, path(name))) << name;
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.startsWith(magic)) << name;
+        EXPECT_GT(bytes.size(), 100) << name;
+    }
+    EXPECT_TRUE(rec.messages().empty());
+    EXPECT_FALSE(view.exportTo(ExportKind::Pdf, path("no/such/folder/p.pdf")));
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.messages()[0].caption, trelon::msg::caption::Error);
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Не удалось записать файл")));
+}
+
+TEST_F(ReportViewTest, PreviewWindowOffersOnlyPrintExportZoomAndPages) {
+    ReportPreviewDialog dialog(protocol(2, 6));
+    dialog.resize(1100, 700);
+    dialog.show();
+    QStringList actions;
+    for (QAction* a : dialog.toolBar()->actions())
+        if (!a->isSeparator() && !a->text().isEmpty()) actions << a->text();
+    EXPECT_EQ(actions, QStringList({"Печать", "PDF", "RTF", "Текст", "Крупнее", "Мельче", "По ширине",
+                                    "Страница целиком", "Первая", "Предыдущая", "Следующая", "Последняя"}));
+    EXPECT_EQ(dialog.view()->pageCount(), dialog.view()->preview()->pageCount());
+    keepShot(dialog, "preview-window.png");
+}
+
+}  // namespace

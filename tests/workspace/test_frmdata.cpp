@@ -1,0 +1,351 @@
+// The main window on the shipped database: tabs and controls, typing into
+// real grids and reading the database back, locked cells, closing.
+#include "dm.h"
+#include "fixturedb.h"
+#include "frmdata.h"
+#include "messages.h"
+#include "orgchooser.h"
+#include "paths.h"
+#include "tempdir.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+
+using namespace trelon;
+using namespace trelon::ws;
+
+namespace {
+
+class FrmDataTest : public TempDirTest {
+protected:
+    void open(fixture::Kind kind = fixture::Head) {
+        fixture::makeDatabase(tmp_.path(), kind);
+        paths::setProgramFolderOverride(tmp_.path());
+        dm = std::make_unique<TDM>();
+        dm->connect();
+        if (kind == fixture::Head) {
+            dm->DBConn().exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES "
+                                             "(1000, 1000, 'Университет'), (1001, 1000, 'Филиал')"));
+        } else {
+            dm->DBConn().exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES "
+                                             "(77770000, 0, 'Филиал')"));
+        }
+        w = new TfrmData();
+        w->FormShow();
+        w->resize(1200, 800);
+        w->show();
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    void TearDown() override {
+        if (w) {
+            w->close();
+            delete w;
+        }
+        dm.reset();
+        paths::setProgramFolderOverride(QString());
+    }
+    // Reads the database with a connection of its own.
+    QVariant stored(const QString& sql, const QVariantList& values = {}) {
+        db::OpenOptions o;
+        o.path = QDir(tmp_.path()).filePath(QStringLiteral("DB1TRL.mdb"));
+        o.holdLock = false;
+        db::Connection c(o);
+        return c.scalar(sql, values);
+    }
+    double figure(int section, int row, int col, int org = 1000) {
+        return stored(QStringLiteral("SELECT GR%1 FROM T_DATA WHERE ID = ?1 AND ID_VO = 0 AND ID_SECTION = ?2 AND "
+                                     "ID_ROW = ?3 AND DIC_VAL = 0")
+                          .arg(col),
+                      {org, section, row})
+            .toDouble();
+    }
+    void openTab(int section) {
+        w->pages()->setCurrentIndex(section - 1);
+        QApplication::processEvents();
+    }
+    // The index of a stored row and a column number (from 1) in a grid.
+    QModelIndex cell(FigureTableView* v, int idRow, int col) {
+        FigureGrid* g = v->figureModel()->grid();
+        for (int r = 0; r < g->rowCount(); ++r) {
+            if (g->storedRow(r) == idRow) return v->model()->index(r, col - 1);
+        }
+        return {};
+    }
+    // Types as a user: the first key opens the editor, the rest go where the focus is.
+    void type(FigureTableView* v, const QModelIndex& at, const QString& text) {
+        v->setFocus();
+        v->setCurrentIndex(at);
+        for (const QChar ch : text) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : v;
+            QTest::keyClick(target, ch.toLatin1());
+        }
+    }
+    QLineEdit* editor(FigureTableView* v) { return qobject_cast<QLineEdit*>(v->indexWidget(v->currentIndex())); }
+
+    msg::Recorder messages;
+    std::unique_ptr<TDM> dm;
+    TfrmData* w = nullptr;
+};
+
+TEST_F(FrmDataTest, EverySectionHasItsTabAtItsPageIndex) {
+    open();
+    EXPECT_EQ(w->windowTitle(), "Форма № 1-Трелон (за 2014 год)");
+    EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+    QTabWidget* pages = w->pages();
+    EXPECT_EQ(pages->objectName(), "cxPageControl1");
+    ASSERT_EQ(pages->count(), 44);
+    for (int i = 0; i < 44; ++i) EXPECT_EQ(pages->widget(i)->property("Tag").toInt(), i + 1);
+    EXPECT_EQ(pages->widget(4)->objectName(), "cxTab5");
+    EXPECT_EQ(pages->widget(7)->objectName(), "TS_2_4_1");
+    EXPECT_EQ(pages->widget(40)->objectName(), "TS_7_1_DOP");
+    EXPECT_EQ(pages->tabText(40), "Раздел 7.1 (Доп.)");
+    EXPECT_EQ(pages->widget(43)->objectName(), "TS_7_4_DOP");
+    EXPECT_EQ(pages->currentIndex(), 0);
+
+    for (int s : {1, 3, 5, 19, 23, 39, 40}) EXPECT_NE(pages->widget(s - 1)->findChild<QLabel*>(QStringLiteral("lblName_%1").arg(s)), nullptr) << s;
+    EXPECT_NE(pages->widget(40)->findChild<QTableView*>(QStringLiteral("DBGrid_41")), nullptr);
+    EXPECT_EQ(pages->widget(40)->findChild<QLabel*>(QStringLiteral("lblName_41")), nullptr);
+    for (int s : {19, 23, 24, 25, 32, 33, 34, 39}) {
+        QWidget* page = pages->widget(s - 1);
+        auto* split = page->findChild<QSplitter*>(QStringLiteral("cxSplitter_%1_Appendix").arg(s));
+        ASSERT_NE(split, nullptr) << s;
+        EXPECT_EQ(split->widget(0)->objectName(), QStringLiteral("DBGrid_%1").arg(s));
+        EXPECT_NE(page->findChild<QTableView*>(QStringLiteral("DBGrid_%1_Appendix").arg(s)), nullptr);
+        EXPECT_NE(page->findChild<QLabel*>(QStringLiteral("lblName_%1_Appendix").arg(s)), nullptr);
+    }
+    // Footnote labels exactly where the layout has a footer.
+    for (const auto& p : w->workspace().plan()) {
+        if (!p.ownTab) continue;
+        EXPECT_EQ(pages->widget(p.section - 1)->findChild<QLabel*>(QStringLiteral("lblFOOTER_%1").arg(p.section)) != nullptr,
+                  !p.footer.isEmpty())
+            << p.section;
+    }
+    auto* info = w->findChild<QLabel*>(QStringLiteral("PanelInfo"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->text(), pages->tabText(0));
+    EXPECT_TRUE(info->styleSheet().contains("maroon"));
+    EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("Panel_ReportVerification"))->isVisible());
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(FrmDataTest, ToolbarFollowsTheKindOfDatabaseAndTheSelectedOrganisation) {
+    open();
+    const struct {
+        const char* name;
+        const char* caption;
+    } items[] = {
+        {"dxBarButtonInfo", "Реквизиты"},
+        {"dxBarSubItem5", "Выходной файл"},
+        {"dxBarButtonMakeXML", "Сформировать выходной файл"},
+        {"dxBarButtonMakeXMLAndSend", "Сформировать копию выходного файла и отправить на сервер"},
+        {"dxBarSubItem1", "Сервис"},
+        {"dxBarButtonMakeForMainInst", "Сформировать данные для головной ОО"},
+        {"dxBarButtonLoadDataFil", "Загрузить данные филиала"},
+        {"dxBarButton_MakeBackup", "Создать резервную копию БД"},
+        {"dxBarButtonLoadFromBackup", "Восстановть резервную копию БД"},
+        {"dxBarSubItem2", "Печатные формы"},
+        {"dxBarButtonReport", "Отчет 1-Трелон"},
+        {"dxBarButtonReportDop", "Отчет 1-Трелон (доп.)"},
+        {"dxBarLargeButton2", "Показатели самообследования "},
+        {"dxBarSubItem3", "Контроль"},
+        {"dxBarButtonControl", "Протокол контроля"},
+        {"dxBarSubItem4", "Справка"},
+        {"dxBarButtonHelp", "Содержание"},
+        {"dxBarButtonAbout", "О Программе"},
+        {"dxBarButtonCheckUpdate", "Проверить наличие новой версии ПО"},
+        {"dxBarLargeButton9", "Выйти"},
+    };
+    for (const auto& i : items) {
+        QAction* a = w->action(QString::fromLatin1(i.name));
+        ASSERT_NE(a, nullptr) << i.name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(i.caption));
+        EXPECT_EQ(a->toolTip(), QString::fromUtf8(i.caption));
+    }
+    EXPECT_EQ(w->action("dxBarButtonMakeXML")->property("Tag").toInt(), 2);
+    EXPECT_EQ(w->action("dxBarButton_MakeBackup")->property("Tag").toInt(), 4);
+    EXPECT_TRUE(w->action("dxBarSubItem5")->isVisible());
+    EXPECT_TRUE(w->action("dxBarButtonLoadDataFil")->isVisible());
+    EXPECT_FALSE(w->action("dxBarButtonMakeXMLAndSend")->isVisible());
+    EXPECT_FALSE(w->action("dxBarButtonMakeForMainInst")->isVisible());
+
+    // Choosing the branch in the tree: tabs 1.1, 1.2, 1.4 disabled, the item shown.
+    auto* chooser = w->findChild<OrgChooser*>(QStringLiteral("List_Inst"));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->text(), "Университет");
+    openTab(5);
+    chooser->dropDown();
+    QTreeView* tree = chooser->tree();
+    const QModelIndex branch = tree->model()->index(0, 0, tree->model()->index(0, 0));
+    ASSERT_TRUE(branch.isValid());
+    tree->setCurrentIndex(branch);
+    chooser->closeUp(true);
+    QApplication::processEvents();
+    EXPECT_EQ(chooser->text(), "Университет.Филиал");
+    EXPECT_EQ(w->workspace().selectedOrganisation()->id, 1001);
+    EXPECT_TRUE(w->action("dxBarButtonMakeForMainInst")->isVisible());
+    for (int i : {0, 1, 3}) EXPECT_FALSE(w->pages()->isTabEnabled(i));
+    EXPECT_TRUE(w->pages()->isTabEnabled(4));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM T_DATA WHERE ID = 1001 AND ID_SECTION = 5")).toInt() > 0, true)
+        << "the open section was reloaded for the branch";
+
+    // Closing the drop-down without a choice keeps the branch and reloads.
+    chooser->dropDown();
+    chooser->closeUp(false);
+    QApplication::processEvents();
+    EXPECT_EQ(w->workspace().selectedOrganisation()->id, 1001);
+}
+
+TEST_F(FrmDataTest, ABranchDatabaseShowsItsOwnMenu) {
+    open(fixture::Branch);
+    EXPECT_FALSE(w->action("dxBarSubItem5")->isVisible());
+    EXPECT_FALSE(w->action("dxBarButtonLoadDataFil")->isVisible());
+    EXPECT_TRUE(w->action("dxBarButtonMakeForMainInst")->isVisible());
+    EXPECT_FALSE(w->pages()->isTabEnabled(0));
+    QApplication::processEvents();
+    EXPECT_EQ(w->openSection(), 3) << "the first enabled tab is shown and loaded";
+    EXPECT_EQ(w->workspace().openSection(), 3);
+}
+
+TEST_F(FrmDataTest, ATypedValueIsStoredUnderItsSectionWhenTheTabChanges) {
+    open();
+    openTab(5);
+    FigureTableView* v = w->gridView(5);
+    ASSERT_NE(v, nullptr);
+    QAbstractItemModelTester tester(v->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    const ReadOnlyCells& locks = w->workspace().readOnlyCells();
+    // A free figure cell of row 2.
+    int col = 0;
+    for (int c = 3; c <= 8 && !col; ++c) {
+        if (!isLockedCell(locks, 2, c, QStringLiteral("GR%1").arg(c)) && v->figureModel()->grid()->fieldOf(c - 1) >= 0) col = c;
+    }
+    ASSERT_GT(col, 0);
+    type(v, cell(v, 2, col), QStringLiteral("42"));
+    ASSERT_NE(editor(v), nullptr);
+    EXPECT_EQ(editor(v)->text(), "42");
+    openTab(6);
+    EXPECT_EQ(figure(5, 2, col), 42);
+    EXPECT_EQ(figure(6, 2, col), 0);
+    openTab(5);
+    EXPECT_EQ(v->model()->data(cell(v, 2, col)).toString(), "42");
+
+    // Refused keys: a sign and a letter never reach the cell.
+    type(v, cell(v, 2, col), QStringLiteral("-a7"));
+    ASSERT_NE(editor(v), nullptr);
+    EXPECT_EQ(editor(v)->text(), "7");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(v->currentIndex().column(), col) << "Enter goes on to the next cell";
+    w->CheckBrowse();
+    EXPECT_EQ(figure(5, 2, col), 7);
+}
+
+TEST_F(FrmDataTest, ALockedCellRefusesTypingAndPaste) {
+    open();
+    openTab(5);
+    FigureTableView* v = w->gridView(5);
+    const ReadOnlyCells& locks = w->workspace().readOnlyCells();
+    const LockEntry* lock = nullptr;
+    for (const auto& e : locks) {
+        if (v->figureModel()->grid()->fieldOf(e.col - 1) >= 0 &&
+            v->figureModel()->grid()->def().columns[size_t(e.col - 1)].field.startsWith("GR")) {
+            lock = &e;
+            break;
+        }
+    }
+    ASSERT_NE(lock, nullptr) << "section 2.1 has locked cells";
+    const QModelIndex at = cell(v, lock->row, lock->col);
+    ASSERT_TRUE(at.isValid());
+    const double before = figure(5, lock->row, lock->col);
+    EXPECT_FALSE(at.flags() & Qt::ItemIsEditable);
+    type(v, at, QStringLiteral("9"));
+    EXPECT_EQ(editor(v), nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("9"));
+    QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor(v), nullptr);
+    EXPECT_FALSE(v->model()->setData(at, QStringLiteral("9"))) << "the model refuses it too";
+    EXPECT_EQ(CellLook(at.data(FigureTableModel::LookRole).toInt()), CellLook::GreyX);
+    w->CheckBrowse();
+    EXPECT_EQ(figure(5, lock->row, lock->col), before);
+
+    // A paste into an open editor of a free cell is filtered like typing.
+    const QModelIndex free = v->model()->index(at.row(), 2 + (at.column() == 2 ? 1 : 0));
+    if (free.flags() & Qt::ItemIsEditable) {
+        type(v, free, QStringLiteral("1"));
+        ASSERT_NE(editor(v), nullptr);
+        QApplication::clipboard()->setText(QStringLiteral("abc"));
+        editor(v)->selectAll();
+        editor(v)->paste();
+        EXPECT_EQ(editor(v)->text(), "1");
+    }
+}
+
+TEST_F(FrmDataTest, ClosingWithAnOpenEditorStoresTheEdit) {
+    open();
+    FigureTableView* v = w->gridView(1);
+    ASSERT_NE(v, nullptr);
+    const QModelIndex at = cell(v, 1, 3);
+    ASSERT_TRUE(at.flags() & Qt::ItemIsEditable);
+    type(v, at, QStringLiteral("12"));
+    ASSERT_NE(editor(v), nullptr);
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(dm->isConnected()) << "the connection is closed with the window";
+    EXPECT_EQ(figure(1, 1, 3), 12);
+    delete w;
+    w = nullptr;
+}
+
+TEST_F(FrmDataTest, WrongTextIsReportedAfterTheEditAndTheOldValueKept) {
+    open();
+    FigureTableView* v = w->gridView(1);
+    const QModelIndex at = cell(v, 1, 3);
+    EXPECT_FALSE(v->model()->setData(at, QStringLiteral("12345678901")));
+    QApplication::processEvents();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, "Значение превышает предельно допустимое.");
+    EXPECT_EQ(messages.messages()[0].caption, "Ошибка");
+    EXPECT_EQ(at.data().toString(), "0");
+}
+
+TEST_F(FrmDataTest, TheDetailsWindowReconnectsAndTheOpenSectionComesBack) {
+    open();
+    openTab(5);
+    FigureTableView* v = w->gridView(5);
+    type(v, cell(v, 1, 3), QStringLiteral("8"));
+    w->action(QStringLiteral("dxBarButtonInfo"))->trigger();
+    EXPECT_EQ(figure(5, 1, 3), 8) << "posted before the window opened";
+    QWidget* details = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets()) {
+        if (t != w && t->isVisible() && t->inherits("trelon::dlg::TfrmInfo")) details = t;
+    }
+    ASSERT_NE(details, nullptr);
+    details->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(dm->isConnected());
+    ASSERT_GT(v->model()->rowCount(), 0) << "the section is loaded again";
+    EXPECT_EQ(v->model()->data(cell(v, 1, 3)).toString(), "8");
+}
+
+// Not a check: writes a picture of every tab for a person to look at.
+// QT_QPA_PLATFORM=xcb xvfb-run -a test_workspace_ui --gtest_also_run_disabled_tests --gtest_filter='*Screens*'
+TEST_F(FrmDataTest, DISABLED_Screens) {
+    open();
+    const QString out = qEnvironmentVariable("TRELON_SCREENS", QStringLiteral("/tmp/trelon_screens"));
+    QDir().mkpath(out);
+    w->resize(1400, 900);
+    for (int s = 1; s <= 44; ++s) {
+        openTab(s);
+        QTest::qWait(20);
+        w->grab().save(QStringLiteral("%1/tab_%2.png").arg(out).arg(s, 2, 10, QLatin1Char('0')));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#pragma once
+// The working context of the main window and what the user does to it:
+// choose an organisation, a section, a sub-page, a form of study; post what
+// is pending; reload. Windows forward their events here and render the result.
+#include "dm.h"
+#include "figureedit.h"
+#include "gridplan.h"
+#include "lockpolicy.h"
+#include "orgtree.h"
+#include "plans.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace trelon::ws {
+
+// Works on the data module DM: its connection, its shared datasets and its
+// activation.
+class Workspace {
+public:
+    using ConnectionFn = std::function<db::Connection&()>;
+    // The data module's connection and activation.
+    Workspace();
+    // activate reconnects and returns the kind of database (0 head
+    // organisation's, 1 branch's), throwing on failure; disconnect closes.
+    Workspace(ConnectionFn connection, std::function<int()> activate, std::function<void()> disconnect);
+    ~Workspace();
+
+    // Hooks of the window.
+    std::function<void()> commitEditors;  // commit open cell editors into their grids
+    std::function<void()> aboutToUnload;  // the datasets are about to be replaced
+    std::function<void()> loaded;         // a load ended (also a failed one)
+
+    // Context.
+    int form() const { return kFormId; }
+    int typeDB() const { return typeDB_; }
+    const std::vector<Organisation>& organisations() const { return orgs_; }
+    const Organisation* selectedOrganisation() const;
+    bool branchSelected() const;
+    bool carriedOver() const;  // P1 = 1 of the selected organisation
+    int openSection() const { return section_; }
+    int subPage(int section) const;
+    int formOfStudyItem(int section) const;
+    int currentVO() const { return vo_; }
+    const ReadOnlyCells& readOnlyCells() const { return cells_; }
+    InfoLine info(const QString& tabCaption) const { return infoLine(tabCaption, vo_); }
+    // What is loaded now (the plan carries section, sub-page and form of study).
+    const LoadPlan& loadedPlan() const { return loaded_; }
+    int loadedOrganisation() const { return loadedOrg_; }
+
+    // Grids built from the layout tables (read once).
+    void buildPlan();
+    const std::vector<SectionPlan>& plan() const { return plan_; }
+    FigureGrid* grid(int section, bool appendix);
+    db::RecordSet* dataset(Dataset d) const;
+
+    // DbActivate: reconnect, kind of database, organisation list. Reports a
+    // failure itself and returns false.
+    bool activate();
+    // Re-reads the organisation list, keeping the selection by ID (first
+    // organisation when it is gone).
+    void readOrganisationList();
+
+    // Intents: each posts what is pending under the loaded context first.
+    void selectOrganisation(int id);
+    void openSection(int section);
+    void openSubPage(int section, int page);
+    void chooseFormOfStudy(int section, int item);
+    // Loads the open tab (cxPageControl1Change). Throws db::Error; a failed
+    // load leaves no dataset open.
+    void reload();
+    // CheckBrowse: commit editors, post by the loaded section and sub-page,
+    // recompute totals after a breakdown page. A refused post cancels that
+    // row's edit and is reported; returns false then.
+    bool commitPending();
+    // Lets go of every dataset (before another window reconnects the
+    // database); the grids show nothing until the next reload.
+    void release();
+    // FormClose: post, then disconnect. False (and still connected) when a
+    // post was refused.
+    bool close();
+
+private:
+    db::Connection& conn() const { return connection_ ? connection_() : DM->DBConn(); }
+    void unload();
+    void openData(int org, int section);
+    void openBreakdown(int org, const BreakdownPage& page, int vo);
+    void openPov(int org, bool programmes);
+    void limitsBeforePost(db::RecordSet& rs);
+
+    ConnectionFn connection_;
+    std::function<int()> activate_;
+    std::function<void()> disconnect_;
+    std::map<qint64, QString> dicNames_;  // classifier texts of the breakdown page
+    int typeDB_ = 0;
+    std::vector<Organisation> orgs_;
+    int selectedId_ = 0;
+    bool hasSelection_ = false;
+    int section_ = 1;
+    std::map<int, int> subPages_;
+    std::map<int, int> voItems_;
+    int vo_ = 0;
+    ReadOnlyCells cells_;
+    std::vector<SectionPlan> plan_;
+    std::map<int, std::unique_ptr<FigureGrid>> grids_, appendixGrids_;
+    std::map<Dataset, std::unique_ptr<db::RecordSet>> sets_;
+    LoadPlan loaded_;
+    int loadedOrg_ = 0;
+    bool isLoaded_ = false;
+};
+
+}  // namespace trelon::ws

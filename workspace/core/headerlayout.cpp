@@ -1,0 +1,57 @@
+#include "headerlayout.h"
+
+namespace trelon::ws {
+
+HeaderLayout layoutHeader(const QStringList& titles) {
+    HeaderLayout out;
+    std::vector<QStringList> levels;
+    for (const QString& t : titles) levels.push_back(t.split(QLatin1Char('|')));
+    for (const auto& l : levels) out.rows = std::max(out.rows, int(l.size()));
+    const int n = int(levels.size());
+    // The row span of level k of column c.
+    auto span = [&](int c, int k, int& top, int& bottom) {
+        const int count = int(levels[size_t(c)].size());
+        if (count == 1) {
+            top = 0;
+            bottom = out.rows - 1;
+        } else if (k == count - 1) {
+            top = bottom = out.rows - 1;
+        } else {
+            top = k;
+            bottom = (k == count - 2) ? out.rows - 2 : k;
+        }
+    };
+    auto samePrefix = [&](int a, int b, int k) {
+        const QStringList& la = levels[size_t(a)];
+        const QStringList& lb = levels[size_t(b)];
+        if (k >= int(la.size()) - 1 || k >= int(lb.size()) - 1) return false;  // leaves stay apart
+        for (int j = 0; j <= k; ++j) {
+            if (la[j] != lb[j]) return false;
+        }
+        int ta, ba, tb, bb;
+        span(a, k, ta, ba);
+        span(b, k, tb, bb);
+        return ta == tb && ba == bb;
+    };
+    for (int k = 0; k < out.rows; ++k) {
+        int c = 0;
+        while (c < n) {
+            if (k >= int(levels[size_t(c)].size())) {
+                ++c;
+                continue;
+            }
+            int last = c;
+            while (last + 1 < n && samePrefix(c, last + 1, k)) ++last;
+            HeaderCell cell;
+            cell.text = levels[size_t(c)][k];
+            cell.firstCol = c;
+            cell.lastCol = last;
+            span(c, k, cell.top, cell.bottom);
+            out.cells.push_back(cell);
+            c = last + 1;
+        }
+    }
+    return out;
+}
+
+}  // namespace trelon::ws

@@ -1,0 +1,105 @@
+#include "sections.h"
+
+#include <algorithm>
+
+namespace trelon::ws {
+
+namespace {
+bool in(int s, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), s) != list.end(); }
+}  // namespace
+
+bool isBuiltSection(int s) {
+    return s == 1 || s == 3 || s == 5 || s == 6 || s == 7 || s == 13 || s == 14 || (s >= 18 && s <= 36) ||
+           (s >= 38 && s <= 43);
+}
+
+bool hasAppendixGrid(int s) { return in(s, {19, 23, 24, 25, 32, 33, 34, 39}); }
+
+bool isClassifierSection(int s) { return (s >= 8 && s <= 12) || (s >= 15 && s <= 17) || s == 37; }
+
+bool hasFormOfStudy(int s) { return s >= 8 && s <= 12; }
+
+int totalsSubPage(int s) {
+    if (s >= 8 && s <= 11) return 3;
+    if (s == 12) return 4;
+    if ((s >= 15 && s <= 17) || s == 37 || s == 44) return 1;
+    return -1;
+}
+
+int subPageCount(int s) { return totalsSubPage(s) + 1; }
+
+int formOfStudyOfItem(int item) {
+    switch (item) {
+    case 0: return 1;
+    case 1: return 3;
+    case 2: return 5;
+    default: return -1;
+    }
+}
+
+BreakdownPage breakdownPage(int s, int page) {
+    static const QString levels[] = {QStringLiteral("Бакалавриат"), QStringLiteral("Специалитет"),
+                                     QStringLiteral("Магистратура")};
+    BreakdownPage p;
+    if (s >= 8 && s <= 11 && page >= 0 && page <= 2) {
+        const int first = (s == 8 || s == 10) ? 3 : 1;
+        p = {s, page, levels[page], QStringLiteral("Q_DIC_NPS"), {first, 3, 62 + 3 * page}, page + 1};
+    } else if (s == 12 && page >= 0 && page <= 3) {
+        static const int rows[] = {2, 3, 5, 6};
+        static const char* captions[] = {"На условиях общего приема", "На условиях общего приема (др.иностр.гос)",
+                                         "По международным договорам (бывш. СНГ)",
+                                         "По международным договорам (др.иностр.гос.)"};
+        p = {s, page, QString::fromUtf8(captions[page]), QStringLiteral("Q_Republic_Str_%1").arg(rows[page]), {},
+             rows[page]};
+    } else if (s == 15 && page == 0) {
+        p = {s, 0, QStringLiteral("Направления подготовки, специальности (стр.02)"), QStringLiteral("Q_DIC_NAUKA"), {}, 2};
+    } else if (s == 16 && page == 0) {
+        p = {s, 0, QStringLiteral("Отрасли науки (стр.02)"), QStringLiteral("Q_DIC_NAUKA_1"), {}, 2};
+    } else if (s == 17 && page == 0) {
+        p = {s, 0, QStringLiteral("Специальности (стр.02)"), QStringLiteral("Q_DIC_NAUKA"), {}, 2};
+    } else if (s == 37 && page == 0) {
+        p = {s, 0, QStringLiteral("Укрупненные группы НП(С)"), QStringLiteral("Q_DIC_UGS"), {}, 1};
+    }
+    return p;
+}
+
+const std::vector<DesignedSheet>& designedSheets() {
+    static const std::vector<DesignedSheet> sheets = {
+        {2, "TS_1_2", "Раздел 1.2"},          {4, "TS_1_4", "Раздел 1.4"},
+        {8, "TS_2_4_1", "Раздел 2.4.1"},      {9, "TS_2_4_2", "Раздел 2.4.2"},
+        {10, "TS_2_4_3", "Раздел 2.4.3"},     {11, "TS_2_4_4", "Раздел 2.4.4"},
+        {12, "TS_2_4_5", "Раздел 2.4.5"},     {15, "TS_2_5_1", "Раздел  2.5.1"},
+        {16, "TS_2_5_2", "Раздел  2.5.2"},    {17, "TS_2_5_3", "Раздел  2.5.3"},
+        {37, "TS_5_5", "Раздел 5.5"},         {41, "TS_7_1_DOP", "Раздел 7.1 (Доп.)"},
+        {42, "TS_7_2_DOP", "Раздел 7.2 (Доп.)"}, {43, "TS_7_3_DOP", "Раздел 7.3 (Доп.)"},
+        {44, "TS_7_4_DOP", "Раздел 7.4 (Доп.)"},
+    };
+    return sheets;
+}
+
+const DesignedSheet* designedSheet(int s) {
+    for (const auto& d : designedSheets()) {
+        if (d.section == s) return &d;
+    }
+    return nullptr;
+}
+
+QString subPageControlName(int s) {
+    switch (s) {
+    case 2: return QStringLiteral("PC_ADD_FIL");
+    case 4: return QStringLiteral("PC_ADD_UCH");
+    case 8: return QStringLiteral("PC_2_4_1");
+    case 9: return QStringLiteral("PC_2_4_2");
+    case 10: return QStringLiteral("PC_2_4_3");
+    case 11: return QStringLiteral("PC_2_4_4");
+    case 12: return QStringLiteral("PC_2_4_5");
+    case 15: return QStringLiteral("PC_2_5_1");
+    case 16: return QStringLiteral("PC_2_5_2");
+    case 17: return QStringLiteral("PC_2_5_3");
+    case 37: return QStringLiteral("PC_5_5");
+    case 44: return QStringLiteral("PC_ADD_POV_KVAL");
+    default: return {};
+    }
+}
+
+}  // namespace trelon::ws

@@ -1,0 +1,60 @@
+#include "commands.h"
+
+#include "dm.h"
+#include "frminfo.h"
+#include "frmlogo.h"
+#include "paths.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace trelon::dlg {
+
+namespace {
+UrlOpener& opener() {
+    static UrlOpener o;
+    return o;
+}
+}  // namespace
+
+UrlOpener setUrlOpener(UrlOpener o) {
+    UrlOpener old = std::move(opener());
+    opener() = std::move(o);
+    return old;
+}
+
+bool openUrl(const QUrl& url) {
+    if (opener()) return opener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+TfrmInfo* openDetailsWindow(QWidget* parent, DetailsHooks hooks) {
+    if (!DM) return nullptr;
+    auto* w = new TfrmInfo(*DM, std::move(hooks), parent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->showMaximized();
+    w->reload();
+    return w;
+}
+
+TfrmLogo* showAboutBox(QWidget* parent) {
+    auto* w = new TfrmLogo(parent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    return w;
+}
+
+void openHelp() {
+    const QString path = paths::inProgramFolder(paths::names::Help);
+    if (!QFileInfo(path).isFile()) return;
+    openUrl(QUrl::fromLocalFile(path));
+}
+
+void exitProgram(QWidget* mainWindow) {
+    if (mainWindow) mainWindow->close();
+}
+
+}  // namespace trelon::dlg

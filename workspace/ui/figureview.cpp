@@ -1,0 +1,224 @@
+#include "figureview.h"
+
+#include "headerview.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QValidator>
+
+namespace trelon::ws {
+
+namespace {
+
+// Refuses every text that the cell's key rule would not let through, so a
+// paste cannot put a letter or a sign where typing could not.
+class KeyRuleValidator : public QValidator {
+public:
+    KeyRuleValidator(KeyRule rule, QObject* parent) : QValidator(parent), rule_(rule) {}
+    State validate(QString& input, int&) const override {
+        return acceptsText(rule_, input) ? Acceptable : Invalid;
+    }
+
+private:
+    KeyRule rule_;
+};
+
+}  // namespace
+
+QWidget* FigureDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+    auto* model = qobject_cast<const FigureTableModel*>(index.model());
+    if (!model || !(index.flags() & Qt::ItemIsEditable)) return nullptr;
+    auto* e = new QLineEdit(parent);
+    e->setFrame(false);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const KeyRule rule = model->grid()->keyRule(index.row(), index.column());
+    e->setValidator(new KeyRuleValidator(rule, e));
+    e->setMaxLength(rule.integerField ? 8 : 10);
+    return e;
+}
+
+void FigureDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+}
+
+void FigureDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    auto* e = static_cast<QLineEdit*>(editor);
+    if (e->text() == index.data(Qt::EditRole).toString()) return;  // unchanged: no edit starts
+    model->setData(index, e->text(), Qt::EditRole);
+}
+
+void FigureDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto look = CellLook(index.data(FigureTableModel::LookRole).toInt());
+    if (look == CellLook::Plain) {
+        QStyleOptionViewItem opt(option);
+        if (index.column() < 2) opt.textElideMode = Qt::ElideRight;
+        QStyledItemDelegate::paint(p, opt, index);
+        return;
+    }
+    const QRect r = option.rect;
+    p->save();
+    p->fillRect(r, option.palette.color(QPalette::Midlight));
+    p->setPen(Qt::black);
+    const QFontMetrics fm(option.font);
+    if (look == CellLook::GreyX) {
+        p->drawText(QRect(r.right() - 10, r.top(), 10, r.height()), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("X"));
+    } else {
+        const QString t = index.data(FigureTableModel::EditTextRole).toString();
+        const int w = fm.horizontalAdvance(t);
+        p->drawText(QRect(r.right() - w - 3, r.top(), w + 1, r.height()), Qt::AlignLeft | Qt::AlignTop, t);
+    }
+    if (option.state & QStyle::State_HasFocus) {
+        p->setPen(option.palette.color(QPalette::Highlight));
+        p->drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    p->restore();
+}
+
+FigureTableView::FigureTableView(QWidget* parent) : QTableView(parent) {
+    header_ = new MultiLevelHeaderView(this);
+    setHorizontalHeader(header_);
+    setItemDelegate(new FigureDelegate(this));
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                    QAbstractItemView::EditKeyPressed);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setFrameShape(QFrame::StyledPanel);
+
+    frozen_ = new QTableView(this);
+    frozenHeader_ = new MultiLevelHeaderView(frozen_);
+    frozen_->setHorizontalHeader(frozenHeader_);
+    frozen_->setItemDelegate(new FigureDelegate(frozen_));
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->verticalHeader()->hide();
+    frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->hide();
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    viewport()->stackUnder(frozen_);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+    connect(header_, &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+        if (col < frozenCount_) {
+            frozen_->setColumnWidth(col, size);
+            updateFrozenGeometry();
+        }
+    });
+}
+
+void FigureTableView::setFigureModel(FigureTableModel* model) {
+    model_ = model;
+    setModel(model);
+    frozen_->setModel(model);
+    frozen_->setSelectionModel(selectionModel());
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { updateFrozenGeometry(); });
+    applyLayout();
+}
+
+void FigureTableView::applyLayout() {
+    if (!model_) return;
+    const GridDef& def = model_->grid()->def();
+    QStringList titles;
+    for (const auto& c : def.columns) titles << c.title;
+    header_->setTitles(titles);
+    frozenHeader_->setTitles(titles);
+    frozenCount_ = def.frozenColumns;
+    for (int i = 0; i < int(def.columns.size()); ++i) {
+        setColumnWidth(i, def.columns[size_t(i)].width);
+        frozen_->setColumnWidth(i, def.columns[size_t(i)].width);
+        frozen_->setColumnHidden(i, i >= frozenCount_);
+    }
+    frozen_->setVisible(frozenCount_ > 0);
+    updateFrozenGeometry();
+}
+
+int FigureTableView::frozenWidth() const {
+    int w = 0;
+    for (int i = 0; i < frozenCount_; ++i) w += columnWidth(i);
+    return w;
+}
+
+void FigureTableView::updateFrozenGeometry() {
+    // Both views keep one row height, so their rows stay side by side.
+    const int rowHeight = fontMetrics().height() + 6;
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    frozen_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    if (frozenCount_ <= 0) return;
+    const int h = header_->sizeHint().height();
+    header_->setFixedHeight(h);
+    frozenHeader_->setFixedHeight(h);
+    frozen_->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), frozenWidth(),
+                         viewport()->height() + h);
+}
+
+void FigureTableView::resizeEvent(QResizeEvent* e) {
+    QTableView::resizeEvent(e);
+    updateFrozenGeometry();
+}
+
+QModelIndex FigureTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    QModelIndex current = QTableView::moveCursor(action, modifiers);
+    // Keep the cursor out from under the frozen columns while moving left.
+    if (action == MoveLeft && current.column() >= frozenCount_ && frozenCount_ > 0 &&
+        visualRect(current).topLeft().x() < frozenWidth()) {
+        const int newValue = horizontalScrollBar()->value() + visualRect(current).topLeft().x() - frozenWidth();
+        horizontalScrollBar()->setValue(newValue);
+    }
+    return current;
+}
+
+void FigureTableView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (index.column() >= frozenCount_) QTableView::scrollTo(index, hint);
+}
+
+void FigureTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (model_ && current.isValid() && current.row() != previous.row()) model_->setCurrentRow(current.row());
+}
+
+void FigureTableView::commitActiveEditor() {
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) return;
+    commitData(editor);
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void FigureTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // Enter acts as Tab: commit and go to the next cell.
+    if (hint == QAbstractItemDelegate::SubmitModelCache) hint = QAbstractItemDelegate::EditNextItem;
+    QTableView::closeEditor(editor, hint == QAbstractItemDelegate::EditNextItem ? QAbstractItemDelegate::NoHint : hint);
+    if (hint == QAbstractItemDelegate::EditNextItem) {
+        const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
+        if (next.isValid()) setCurrentIndex(next);
+    }
+}
+
+void FigureTableView::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != EditingState) {
+        const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
+        if (next.isValid()) setCurrentIndex(next);
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void FigureTableView::focusOutEvent(QFocusEvent* e) {
+    QTableView::focusOutEvent(e);
+    QWidget* w = QApplication::focusWidget();
+    if (w && (w == this || isAncestorOf(w))) return;
+    if (state() == EditingState) return;
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason) return;
+    emit left();
+}
+
+}  // namespace trelon::ws

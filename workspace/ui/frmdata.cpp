@@ -1,0 +1,519 @@
+#include "frmdata.h"
+
+#include "commands.h"
+
+#include "messages.h"
+#include "orgchooser.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace trelon::ws {
+
+namespace {
+
+// No exception may cross the event loop: it becomes the standard error box.
+template <class F>
+void guarded(F&& f) {
+    try {
+        f();
+    } catch (const db::Error& e) {
+        msg::standardError(e.text());
+    } catch (const std::exception& e) {
+        msg::standardError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, Qt::Alignment align, bool bold) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    l->setAlignment(align);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+struct DopHeading {
+    int section;
+    const char* lines[3];
+};
+// Headings of the designed sheets of 7.1 to 7.3 доп. above their built grids.
+const DopHeading kDopHeadings[] = {
+    {41,
+     {"7.1. (Доп.) Специфическая направленность образовательной организации",
+      "Раздел 7.1. (Доп.) заполняют вузы и их филиалы имеющие специфическую направленность",
+      "Укажите код специфической направленности, к которой относится образовательная организация (1 - Военная и "
+      "силовая направленность, 2 - Творческая направленность, 3 - Медицинская направленность, 4 - Транспортная "
+      "направленность, 5 - Сельскохозяйственная направленность, 6 - Спортивная направленность)"}},
+    {42,
+     {"7.2. (Доп.) Дополнительные сведения о студентах",
+      "Раздел 7.2. (Доп.) заполняют вузы и их филиалы спортивной направленности", "Код по ОКЕИ: человек-792"}},
+    {43,
+     {"7.3. (Доп.) Дополнительные сведения о персонале",
+      "Раздел 7.3. (Доп.) заполняют вузы и их филиалы военной и силовой направленности (стр.01 и стр.02), "
+      "медицинской направленности (стр.03), сельскохозяйственной направленности (стр.04) ",
+      "Код по ОКЕИ: человек-792"}},
+};
+
+}  // namespace
+
+TfrmData::TfrmData(QWidget* parent) : TfrmData(std::make_unique<Workspace>(), parent) {}
+
+TfrmData::TfrmData(std::unique_ptr<Workspace> workspace, QWidget* parent)
+    : QMainWindow(parent), ws_(std::move(workspace)) {
+    setObjectName(QStringLiteral("frmData"));
+    resize(1000, 700);
+    ws_->aboutToUnload = [this] {
+        for (auto* m : models_) m->detach();
+    };
+    ws_->loaded = [this] { afterLoad(); };
+    ws_->commitEditors = [this] {
+        for (auto* v : loadedViews()) v->commitActiveEditor();
+    };
+    buildWindow();
+    qApp->installEventFilter(this);
+}
+
+TfrmData::~TfrmData() {
+    qApp->removeEventFilter(this);
+    ws_->aboutToUnload = nullptr;
+    ws_->loaded = nullptr;
+    ws_->commitEditors = nullptr;
+}
+
+TfrmData* TfrmData::createAndShow() {
+    auto w = std::make_unique<TfrmData>();
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->FormShow();
+    w->showMaximized();
+    return w.release();
+}
+
+QAction* TfrmData::action(const QString& name) const { return actions_.value(name); }
+
+FigureTableView* TfrmData::gridView(int section, bool appendix) const {
+    return (appendix ? appendixViews_ : views_).value(section);
+}
+
+int TfrmData::openSection() const {
+    QWidget* w = pages_->currentWidget();
+    return w ? w->property("Tag").toInt() : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void TfrmData::buildWindow() {
+    QFont f = font();
+    f.setPointSize(8);
+    setFont(f);
+    buildToolbar();
+
+    auto* central = new QWidget(this);
+    auto* lay = new QVBoxLayout(central);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    auto* choose = new QFrame(central);
+    choose->setObjectName(QStringLiteral("PanelChooseInst"));
+    choose->setFixedHeight(41);
+    auto* cl = new QHBoxLayout(choose);
+    cl->setContentsMargins(8, 4, 8, 4);
+    auto* label = new QLabel(QStringLiteral("Выбрать ОО"), choose);
+    label->setObjectName(QStringLiteral("cxLabel1"));
+    chooser_ = new OrgChooser(choose);
+    chooser_->setObjectName(QStringLiteral("List_Inst"));
+    cl->addWidget(label);
+    cl->addWidget(chooser_, 1);
+    lay->addWidget(choose);
+    connect(chooser_, &OrgChooser::entered, this, [this] {
+        guarded([this] {
+            ws_->readOrganisationList();
+            const Organisation* o = ws_->selectedOrganisation();
+            chooser_->setOrganisations(ws_->organisations(), o ? o->id : 0);
+        });
+    });
+    connect(chooser_, &OrgChooser::closedUp, this, [this](bool, int id) {
+        // Chosen or not, the open section is reloaded.
+        QTimer::singleShot(0, this, [this, id] { guarded([this, id] { ws_->selectOrganisation(id); }); });
+    });
+
+    info_ = new QLabel(central);
+    info_->setObjectName(QStringLiteral("PanelInfo"));
+    info_->setFixedHeight(34);
+    info_->setAlignment(Qt::AlignCenter);
+    info_->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: red; }"));
+    lay->addWidget(info_);
+
+    splitter_ = new QSplitter(Qt::Vertical, central);
+    splitter_->setObjectName(QStringLiteral("cxSplitter1"));
+    pages_ = new QTabWidget(splitter_);
+    pages_->setObjectName(QStringLiteral("cxPageControl1"));
+    pages_->setUsesScrollButtons(true);
+    pages_->setElideMode(Qt::ElideNone);
+    protocol_ = new QFrame(splitter_);
+    protocol_->setObjectName(QStringLiteral("Panel_ReportVerification"));
+    auto* pl = new QVBoxLayout(protocol_);
+    pl->setContentsMargins(0, 0, 0, 0);
+    auto* tb = new QToolBar(protocol_);
+    tb->setObjectName(QStringLiteral("ToolBar1"));
+    pl->addWidget(tb);
+    auto* preview = new QScrollArea(protocol_);
+    preview->setObjectName(QStringLiteral("frxPreview1"));
+    preview->setWidgetResizable(true);
+    preview_ = preview;
+    pl->addWidget(preview, 1);
+    splitter_->addWidget(pages_);
+    splitter_->addWidget(protocol_);
+    splitter_->setSizes({500, 192});
+    lay->addWidget(splitter_, 1);
+    setCentralWidget(central);
+
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (switching_ || !shown_) return;
+        guarded([this, index] { ws_->openSection(index + 1); });
+    });
+}
+
+QAction* TfrmData::addCommand(QMenu* menu, const char* name, const QString& caption, void (TfrmData::*slot)(), int tag) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(caption);
+    a->setProperty("Tag", tag);
+    connect(a, &QAction::triggered, this, slot);
+    if (menu) {
+        menu->addAction(a);
+    } else {
+        toolbar_->addAction(a);
+    }
+    actions_.insert(a->objectName(), a);
+    return a;
+}
+
+QAction* TfrmData::addSubMenu(const char* name, const QString& caption, QStyle::StandardPixmap icon) {
+    auto* menu = new QMenu(caption, this);
+    auto* a = menu->menuAction();
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(caption);
+    a->setIcon(style()->standardIcon(icon));
+    toolbar_->addAction(a);
+    if (auto* b = qobject_cast<QToolButton*>(toolbar_->widgetForAction(a))) b->setPopupMode(QToolButton::InstantPopup);
+    actions_.insert(a->objectName(), a);
+    return a;
+}
+
+void TfrmData::buildToolbar() {
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("dxBarManager1Bar1"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar_->setIconSize(QSize(32, 32));
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+
+    addCommand(nullptr, "dxBarButtonInfo", QStringLiteral("Реквизиты"), &TfrmData::dxBarButtonInfoClick)
+        ->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+
+    QMenu* m = addSubMenu("dxBarSubItem5", QStringLiteral("Выходной файл"), QStyle::SP_DialogSaveButton)->menu();
+    addCommand(m, "dxBarButtonMakeXML", QStringLiteral("Сформировать выходной файл"), &TfrmData::OperationINOUT, 2);
+    addCommand(m, "dxBarButtonMakeXMLAndSend", QStringLiteral("Сформировать копию выходного файла и отправить на сервер"),
+               &TfrmData::OperationINOUT, 3)
+        ->setVisible(false);
+
+    m = addSubMenu("dxBarSubItem1", QStringLiteral("Сервис"), QStyle::SP_DriveHDIcon)->menu();
+    addCommand(m, "dxBarButtonMakeForMainInst", QStringLiteral("Сформировать данные для головной ОО"),
+               &TfrmData::OperationINOUT, 1);
+    addCommand(m, "dxBarButtonLoadDataFil", QStringLiteral("Загрузить данные филиала"),
+               &TfrmData::dxBarButtonLoadDataFilClick);
+    m->addSeparator();
+    addCommand(m, "dxBarButton_MakeBackup", QStringLiteral("Создать резервную копию БД"), &TfrmData::OperationINOUT, 4);
+    addCommand(m, "dxBarButtonLoadFromBackup", QStringLiteral("Восстановть резервную копию БД"),
+               &TfrmData::dxBarButtonLoadFromBackupClick);
+
+    m = addSubMenu("dxBarSubItem2", QStringLiteral("Печатные формы"), QStyle::SP_FileIcon)->menu();
+    addCommand(m, "dxBarButtonReport", QStringLiteral("Отчет 1-Трелон"), &TfrmData::dxBarButtonReportClick);
+    addCommand(m, "dxBarButtonReportDop", QStringLiteral("Отчет 1-Трелон (доп.)"), &TfrmData::dxBarButtonReportDopClick);
+    m->addSeparator();
+    addCommand(m, "dxBarLargeButton2", QStringLiteral("Показатели самообследования "), &TfrmData::dxBarLargeButton2Click);
+
+    m = addSubMenu("dxBarSubItem3", QStringLiteral("Контроль"), QStyle::SP_DialogApplyButton)->menu();
+    addCommand(m, "dxBarButtonControl", QStringLiteral("Протокол контроля"), &TfrmData::dxBarButtonControlClick);
+
+    m = addSubMenu("dxBarSubItem4", QStringLiteral("Справка"), QStyle::SP_DialogHelpButton)->menu();
+    addCommand(m, "dxBarButtonHelp", QStringLiteral("Содержание"), &TfrmData::dxBarButtonHelpClick);
+    addCommand(m, "dxBarButtonAbout", QStringLiteral("О Программе"), &TfrmData::dxBarButtonAboutClick);
+    addCommand(m, "dxBarButtonCheckUpdate", QStringLiteral("Проверить наличие новой версии ПО"),
+               &TfrmData::dxBarButtonCheckUpdateClick);
+
+    addCommand(nullptr, "dxBarLargeButton9", QStringLiteral("Выйти"), &TfrmData::dxBarLargeButton9Click)
+        ->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+}
+
+// ---------------------------------------------------------------------------
+// Showing, activation, tabs
+
+void TfrmData::FormShow() {
+    // Numbers are parsed and shown with "," whatever the system's settings.
+    QLocale ru(QLocale::Russian, QLocale::Russia);
+    ru.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(ru);
+    setWindowTitle(kWindowCaption);
+    protocol_->hide();
+    DbActivate();
+    const bool branchDb = ws_->typeDB() == 1;
+    action(QStringLiteral("dxBarSubItem5"))->setVisible(!branchDb);
+    action(QStringLiteral("dxBarButtonLoadDataFil"))->setVisible(!branchDb);
+    if (!branchDb) action(QStringLiteral("dxBarButtonMakeForMainInst"))->setVisible(false);
+    DataGrid();
+}
+
+bool TfrmData::DbActivate() {
+    const bool ok = ws_->activate();
+    const Organisation* o = ws_->selectedOrganisation();
+    chooser_->setOrganisations(ws_->organisations(), o ? o->id : 0);
+    return ok;
+}
+
+void TfrmData::DataGrid() {
+    ws_->buildPlan();
+    std::map<int, const SectionPlan*> built;
+    for (const auto& p : ws_->plan()) built[p.section] = &p;
+    switching_ = true;
+    for (int s = 1; s <= kSectionCount; ++s) {
+        QWidget* page = nullptr;
+        QString caption;
+        const auto it = built.find(s);
+        const DesignedSheet* d = designedSheet(s);
+        if (it != built.end() && it->second->ownTab) {
+            page = buildSectionPage(*it->second);
+            caption = it->second->tabCaption;
+        } else {
+            // Designed sheets: their content is filled by the classifier and list sections.
+            page = new QWidget(pages_);
+            page->setObjectName(d ? QString::fromUtf8(d->objectName) : QStringLiteral("cxTab%1").arg(s));
+            caption = d ? QString::fromUtf8(d->caption) : QStringLiteral("Раздел %1").arg(s);
+            auto* lay = new QVBoxLayout(page);
+            lay->setContentsMargins(0, 0, 0, 0);
+            lay->setSpacing(2);
+            for (const auto& h : kDopHeadings) {
+                if (h.section != s) continue;
+                lay->addWidget(makeLabel(page, QString(), QString::fromUtf8(h.lines[0]), Qt::AlignCenter, false));
+                lay->addWidget(makeLabel(page, QString(), QString::fromUtf8(h.lines[1]), Qt::AlignLeft, true));
+                lay->addWidget(makeLabel(page, QString(), QString::fromUtf8(h.lines[2]), Qt::AlignLeft, false));
+            }
+            if (it != built.end()) {
+                lay->addWidget(makeGrid(ws_->grid(s, false), it->second->grid.objectName), 1);
+            } else if (!subPageControlName(s).isEmpty()) {
+                // The sub-page control of a designed section, with its pages, comes with its content.
+                lay->addStretch(1);
+            }
+        }
+        page->setProperty("Tag", s);
+        pages_->insertTab(s - 1, page, caption);
+    }
+    pages_->setCurrentIndex(0);
+    switching_ = false;
+    shown_ = true;
+    cxPageControl1Change();
+}
+
+QWidget* TfrmData::buildSectionPage(const SectionPlan& p) {
+    const int s = p.section;
+    auto* page = new QWidget(pages_);
+    page->setObjectName(p.tabName);
+    auto* lay = new QVBoxLayout(page);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    auto* panel = new QFrame(page);
+    panel->setObjectName(QStringLiteral("Panel_%1").arg(s));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setFixedHeight(60);
+    auto* pl = new QVBoxLayout(panel);
+    pl->setContentsMargins(4, 2, 4, 2);
+    pl->setSpacing(0);
+    QLabel* name = makeLabel(panel, QStringLiteral("lblName_%1").arg(s), p.title, Qt::AlignCenter, true);
+    name->setFixedHeight(30);
+    pl->addWidget(name);
+    pl->addWidget(makeLabel(panel, QStringLiteral("lblOKEI_%1").arg(s), p.okei, Qt::AlignLeft | Qt::AlignVCenter, false), 1);
+    lay->addWidget(panel);
+
+    FigureTableView* grid = makeGrid(ws_->grid(s, false), p.grid.objectName);
+    if (p.appendix) {
+        auto* split = new QSplitter(Qt::Vertical, page);
+        split->setObjectName(QStringLiteral("cxSplitter_%1_Appendix").arg(s));
+        split->setOpaqueResize(true);
+        split->setHandleWidth(8);
+        split->addWidget(grid);
+        auto* bottom = new QWidget(split);
+        auto* bl = new QVBoxLayout(bottom);
+        bl->setContentsMargins(0, 0, 0, 0);
+        bl->setSpacing(0);
+        auto* ap = new QFrame(bottom);
+        ap->setObjectName(QStringLiteral("Panel_%1_Appendix").arg(s));
+        ap->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        ap->setFixedHeight(30);
+        auto* apl = new QVBoxLayout(ap);
+        apl->setContentsMargins(4, 0, 4, 0);
+        apl->setSpacing(0);
+        apl->addWidget(makeLabel(ap, QStringLiteral("lblName_%1_Appendix").arg(s), p.appendix->caption, Qt::AlignLeft, true));
+        apl->addWidget(makeLabel(ap, QStringLiteral("lblOKEI_%1_Appendix").arg(s), p.appendix->okei, Qt::AlignLeft, false));
+        bl->addWidget(ap);
+        bl->addWidget(makeGrid(ws_->grid(s, true), p.appendix->grid.objectName), 1);
+        split->addWidget(bottom);
+        split->setSizes({300, 300});
+        split->setStretchFactor(1, 1);
+        lay->addWidget(split, 1);
+    } else {
+        lay->addWidget(grid, 1);
+    }
+    if (!p.footer.isEmpty())
+        lay->addWidget(makeLabel(page, QStringLiteral("lblFOOTER_%1").arg(s), p.footer, Qt::AlignLeft, false));
+    return page;
+}
+
+FigureTableView* TfrmData::makeGrid(FigureGrid* grid, const QString& name) {
+    auto* model = new FigureTableModel(grid, this);
+    models_.push_back(model);
+    auto* view = new FigureTableView();
+    view->setObjectName(name);
+    view->setProperty("Tag", grid->def().appendix ? 0 : grid->def().section);
+    view->setFigureModel(model);
+    (grid->def().appendix ? appendixViews_ : views_).insert(grid->def().section, view);
+    connect(model, &FigureTableModel::refused, this, &TfrmData::showRefusal);
+    connect(view, &FigureTableView::left, this, [this] { QTimer::singleShot(0, this, [this] { CheckBrowse(); }); });
+    return view;
+}
+
+void TfrmData::cxPageControl1Change() { ws_->openSection(openSection()); }
+
+void TfrmData::afterLoad() {
+    for (auto* m : models_) m->attach();
+    applyBranchRule();
+    const InfoLine line = ws_->info(pages_->tabText(pages_->currentIndex()));
+    info_->setText(line.text);
+    info_->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: %1; }").arg(line.color));
+}
+
+void TfrmData::applyBranchRule() {
+    const bool branch = ws_->branchSelected();
+    if (QAction* a = action(QStringLiteral("dxBarButtonMakeForMainInst"))) a->setVisible(branch);
+    switching_ = true;
+    for (int i : {0, 1, 3}) pages_->setTabEnabled(i, !branch);
+    switching_ = false;
+    // Disabling the open tab moves the page control on: load the tab it shows.
+    if (shown_ && openSection() != ws_->openSection()) {
+        QTimer::singleShot(0, this, [this] { guarded([this] { ws_->openSection(openSection()); }); });
+    }
+}
+
+std::vector<FigureTableView*> TfrmData::loadedViews() const {
+    std::vector<FigureTableView*> out;
+    for (auto* v : views_) out.push_back(v);
+    for (auto* v : appendixViews_) out.push_back(v);
+    return out;
+}
+
+void TfrmData::showRefusal(int kind, const QString& message) {
+    // Shown after the edit has returned, never from inside the model.
+    QTimer::singleShot(0, this, [kind, message] {
+        if (kind == EntryOutcome::ConversionError) {
+            msg::standardError(message);
+        } else {
+            msg::error(message);
+        }
+    });
+}
+
+bool TfrmData::CheckBrowse() {
+    const bool ok = ws_->commitPending();
+    for (auto* m : models_) m->refresh();
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Closing and the wheel
+
+void TfrmData::closeEvent(QCloseEvent* e) {
+    if (!ws_->close()) {
+        e->ignore();
+        return;
+    }
+    // The branch-name dialog of a branch's first start ends the program when it closes.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->objectName() == QLatin1String("frmAddFil")) {
+            w->hide();
+            w->close();
+        }
+    }
+    e->accept();
+}
+
+bool TfrmData::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::Wheel && e != lastWheel_ && protocol_->isVisible()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && w->window() == this && w != preview_ && !preview_->isAncestorOf(w)) {
+            lastWheel_ = e;
+            auto* area = qobject_cast<QAbstractScrollArea*>(preview_);
+            if (area) {
+                QScrollBar* bar = area->verticalScrollBar();
+                bar->setValue(bar->value() - static_cast<QWheelEvent*>(e)->angleDelta().y());
+            }
+        }
+    }
+    return QMainWindow::eventFilter(o, e);
+}
+
+// ---------------------------------------------------------------------------
+// Commands of the toolbar. Each posts the pending edits first. The output
+// file, service, printout, control and update commands belong to their own
+// subsystems and are filled in there.
+
+void TfrmData::dxBarButtonInfoClick() {
+    if (!CheckBrowse()) return;
+    // The details window reconnects the database; on closing it activates
+    // it again and the open section is reloaded.
+    ws_->release();
+    dlg::DetailsHooks hooks;
+    hooks.typeDB = ws_->typeDB();
+    hooks.dbActivate = [this] { DbActivate(); };
+    hooks.reloadSection = [this] { guarded([this] { cxPageControl1Change(); }); };
+    guarded([&] { dlg::openDetailsWindow(this, std::move(hooks)); });
+}
+void TfrmData::OperationINOUT() { CheckBrowse(); }
+void TfrmData::dxBarButtonLoadDataFilClick() { CheckBrowse(); }
+void TfrmData::dxBarButtonLoadFromBackupClick() { CheckBrowse(); }
+void TfrmData::dxBarButtonReportClick() { CheckBrowse(); }
+void TfrmData::dxBarButtonReportDopClick() { CheckBrowse(); }
+void TfrmData::dxBarLargeButton2Click() { CheckBrowse(); }
+void TfrmData::dxBarButtonControlClick() { CheckBrowse(); }
+void TfrmData::dxBarButtonHelpClick() {
+    if (CheckBrowse()) dlg::openHelp();
+}
+void TfrmData::dxBarButtonAboutClick() {
+    if (CheckBrowse()) dlg::showAboutBox(this);
+}
+void TfrmData::dxBarButtonCheckUpdateClick() { CheckBrowse(); }
+void TfrmData::dxBarLargeButton9Click() { dlg::exitProgram(this); }
+
+}  // namespace trelon::ws

@@ -1,0 +1,103 @@
+#pragma once
+// The data-entry window: toolbar, organisation chooser, information line,
+// one tab per section, the protocol panel. Holds the working context.
+#include "controller.h"
+#include "figureview.h"
+
+#include <QMainWindow>
+#include <QMap>
+
+class QAction;
+class QLabel;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QFrame;
+
+namespace trelon::ws {
+
+class OrgChooser;
+
+class TfrmData : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmData(QWidget* parent = nullptr);
+    TfrmData(std::unique_ptr<Workspace> workspace, QWidget* parent = nullptr);
+    ~TfrmData() override;
+
+    // Creates the window, runs FormShow and shows it maximised. A failure
+    // while the tabs are built or the first section loads throws db::Error.
+    static TfrmData* createAndShow();
+
+    Workspace& workspace() { return *ws_; }
+    QTabWidget* pages() const { return pages_; }
+    QAction* action(const QString& name) const;
+    FigureTableView* gridView(int section, bool appendix = false) const;
+
+    // Context as the other subsystems read it.
+    int CurFormID() const { return ws_->form(); }
+    QString TemplateCode() const { return kTemplateCode; }
+    int TypeDB() const { return ws_->typeDB(); }
+    int CurrentVO() const { return ws_->currentVO(); }
+    int openSection() const;
+
+    // FormShow: context, activation, menu by the kind of database, tabs,
+    // first section.
+    void FormShow();
+    // DbActivate: reconnects and re-reads the kind of database and the list.
+    bool DbActivate();
+    // Posts the pending edits behind the open tab; false when a post was refused.
+    bool CheckBrowse();
+
+public slots:
+    // Reloads the open tab for the current context.
+    void cxPageControl1Change();
+
+    // Toolbar commands; later subsystems fill their bodies.
+    void dxBarButtonInfoClick();
+    void OperationINOUT();
+    void dxBarButtonLoadDataFilClick();
+    void dxBarButtonLoadFromBackupClick();
+    void dxBarButtonReportClick();
+    void dxBarButtonReportDopClick();
+    void dxBarLargeButton2Click();
+    void dxBarButtonControlClick();
+    void dxBarButtonHelpClick();
+    void dxBarButtonAboutClick();
+    void dxBarButtonCheckUpdateClick();
+    void dxBarLargeButton9Click();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildWindow();
+    void buildToolbar();
+    QAction* addCommand(QMenu* menu, const char* name, const QString& caption, void (TfrmData::*slot)(), int tag = 0);
+    QAction* addSubMenu(const char* name, const QString& caption, QStyle::StandardPixmap icon);
+    void DataGrid();
+    QWidget* buildSectionPage(const SectionPlan& p);
+    FigureTableView* makeGrid(FigureGrid* grid, const QString& name);
+    void afterLoad();
+    void applyBranchRule();
+    void showRefusal(int kind, const QString& message);
+    std::vector<FigureTableView*> loadedViews() const;
+
+    std::unique_ptr<Workspace> ws_;
+    QToolBar* toolbar_ = nullptr;
+    QMap<QString, QAction*> actions_;
+    OrgChooser* chooser_ = nullptr;
+    QLabel* info_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QFrame* protocol_ = nullptr;
+    QWidget* preview_ = nullptr;
+    QMap<int, FigureTableView*> views_, appendixViews_;
+    std::vector<FigureTableModel*> models_;
+    bool shown_ = false;
+    bool switching_ = false;
+    const QEvent* lastWheel_ = nullptr;
+};
+
+}  // namespace trelon::ws

@@ -1,0 +1,96 @@
+#include "headerview.h"
+
+#include <QPainter>
+#include <QStyleOptionHeader>
+
+namespace trelon::ws {
+
+namespace {
+constexpr int kPad = 4;
+}
+
+MultiLevelHeaderView::MultiLevelHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setSectionsClickable(false);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignCenter);
+    connect(this, &QHeaderView::sectionResized, this, [this] {
+        updateGeometry();
+        viewport()->update();
+    });
+}
+
+void MultiLevelHeaderView::setTitles(const QStringList& titles) {
+    layout_ = layoutHeader(titles);
+    updateGeometry();
+    viewport()->update();
+}
+
+std::vector<int> MultiLevelHeaderView::rowHeights() const {
+    const QFontMetrics fm(font());
+    std::vector<int> h(size_t(layout_.rows), fm.height() + kPad);
+    auto width = [this](const HeaderCell& c) {
+        int w = 0;
+        for (int i = c.firstCol; i <= c.lastCol && i < count(); ++i) w += sectionSize(i);
+        return w;
+    };
+    auto need = [&](const HeaderCell& c) {
+        const int w = std::max(8, width(c) - kPad);
+        return fm.boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap | Qt::AlignCenter, c.text).height() + kPad;
+    };
+    for (const auto& c : layout_.cells) {
+        if (c.top == c.bottom && width(c) > 0) h[size_t(c.top)] = std::max(h[size_t(c.top)], need(c));
+    }
+    for (const auto& c : layout_.cells) {
+        if (c.top == c.bottom || width(c) == 0) continue;
+        int have = 0;
+        for (int r = c.top; r <= c.bottom; ++r) have += h[size_t(r)];
+        const int more = need(c) - have;
+        if (more > 0) h[size_t(c.bottom)] += more;
+    }
+    return h;
+}
+
+QSize MultiLevelHeaderView::sizeHint() const {
+    QSize s = QHeaderView::sizeHint();
+    if (layout_.cells.empty()) return s;
+    int total = 0;
+    for (int v : rowHeights()) total += v;
+    s.setHeight(std::min(total, 400));
+    return s;
+}
+
+void MultiLevelHeaderView::paintEvent(QPaintEvent*) {
+    if (layout_.cells.empty() || !model()) return;
+    QPainter p(viewport());
+    const std::vector<int> h = rowHeights();
+    std::vector<int> y(h.size() + 1, 0);
+    for (size_t i = 0; i < h.size(); ++i) y[i + 1] = y[i] + h[i];
+    const int stretch = viewport()->height() - y.back();  // extra height goes to the top row
+    for (auto& v : y) v += (&v == &y[0]) ? 0 : std::max(0, stretch);
+    for (const auto& c : layout_.cells) {
+        if (c.firstCol >= count()) continue;
+        int left = -1, right = -1;
+        for (int i = c.firstCol; i <= c.lastCol && i < count(); ++i) {
+            if (isSectionHidden(i) || sectionSize(i) == 0) continue;
+            const int x = sectionViewportPosition(i);
+            if (left < 0) left = x;
+            right = x + sectionSize(i);
+        }
+        if (left < 0) continue;
+        const QRect r(left, y[size_t(c.top)], right - left, y[size_t(c.bottom) + 1] - y[size_t(c.top)]);
+        if (!r.intersects(viewport()->rect())) continue;
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = r;
+        opt.section = c.firstCol;
+        opt.position = QStyleOptionHeader::Middle;
+        opt.text.clear();
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, this);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(r.adjusted(2, 1, -2, -1), Qt::TextWordWrap | Qt::AlignCenter, c.text);
+    }
+}
+
+}  // namespace trelon::ws
