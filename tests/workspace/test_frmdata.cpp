@@ -397,6 +397,18 @@ TEST_F(FrmDataTest, ADesignedGridShowsItsSectionAndIsPostedLikeTheBuiltOnes) {
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+TEST_F(FrmDataTest, TheControlCommandPostsFirstAndShowsItsProtocolInThePanel) {
+    open();
+    openTab(5);
+    FigureTableView* v = w->gridView(5);
+    type(v, cell(v, 2, 4), QStringLiteral("3"));
+    w->action(QStringLiteral("dxBarButtonControl"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(figure(5, 2, 4), 3) << "posted before the rules read the database";
+    EXPECT_TRUE(w->protocolPanel()->isVisible() || !messages.messages().empty());
+    for (const auto& m : messages.messages()) EXPECT_NE(m.caption, "Ошибка") << m.text.toStdString();
+}
+
 TEST_F(FrmDataTest, TheWheelScrollsTheProtocolOnlyWhileItIsShown) {
     open();
     report::PreparedReport r;
