@@ -202,11 +202,15 @@ TEST_F(FrmDataTest, ToolbarFollowsTheKindOfDatabaseAndTheSelectedOrganisation) {
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM T_DATA WHERE ID = 1001 AND ID_SECTION = 5")).toInt() > 0, true)
         << "the open section was reloaded for the branch";
 
-    // Closing the drop-down without a choice keeps the branch and reloads.
+    // Closing the drop-down without a choice keeps the branch and reloads,
+    // and the cursor stays on its cell.
+    FigureTableView* v5 = w->gridView(5);
+    v5->setCurrentIndex(cell(v5, 3, 4));
     chooser->dropDown();
     chooser->closeUp(false);
     QApplication::processEvents();
     EXPECT_EQ(w->workspace().selectedOrganisation()->id, 1001);
+    EXPECT_EQ(v5->currentIndex(), cell(v5, 3, 4));
 }
 
 TEST_F(FrmDataTest, ABranchDatabaseShowsItsOwnMenu) {

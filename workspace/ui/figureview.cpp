@@ -185,6 +185,24 @@ void FigureTableView::currentChanged(const QModelIndex& current, const QModelInd
     if (model_ && current.isValid() && current.row() != previous.row()) model_->setCurrentRow(current.row());
 }
 
+void FigureTableView::rememberCursor() {
+    const QModelIndex i = currentIndex();
+    if (!model_ || !i.isValid()) return;
+    cursorRow_ = model_->grid()->storedRow(i.row());
+    cursorCol_ = i.column();
+}
+
+void FigureTableView::restoreCursor() {
+    if (!model_ || cursorRow_ < 0) return;
+    const FigureGrid* g = model_->grid();
+    for (int r = 0; r < g->rowCount(); ++r) {
+        if (g->storedRow(r) == cursorRow_) {
+            setCurrentIndex(model_->index(r, cursorCol_));
+            return;
+        }
+    }
+}
+
 void FigureTableView::commitActiveEditor() {
     QWidget* editor = indexWidget(currentIndex());
     if (!editor) return;

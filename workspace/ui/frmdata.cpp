@@ -73,6 +73,7 @@ TfrmData::TfrmData(std::unique_ptr<Workspace> workspace, QWidget* parent)
     setObjectName(QStringLiteral("frmData"));
     resize(1000, 700);
     ws_->aboutToUnload = [this] {
+        for (auto* v : loadedViews()) v->rememberCursor();
         for (auto* m : models_) m->detach();
         for (auto& d : designed_) {
             d.view->figureModel()->detach();
@@ -426,6 +427,7 @@ void TfrmData::afterLoad() {
         m->grid()->bind(d.section == loadedSection ? d.source() : nullptr, loadedSection);
         m->attach();
     }
+    for (auto* v : loadedViews()) v->restoreCursor();
     applyBranchRule();
     const InfoLine line = ws_->info(pages_->tabText(pages_->currentIndex()));
     info_->setText(line.text);
