@@ -284,6 +284,18 @@ TEST_F(FrmDataTest, KeyFiltersOfTheYesNoAndWholeNumberRows) {
     EXPECT_EQ(figure(23, 25, 3), 1.5) << "rounded to the column's format \"0.#\"";
 }
 
+TEST_F(FrmDataTest, LeavingTheGridPostsItsEdit) {
+    open();
+    openTab(5);
+    FigureTableView* v = w->gridView(5);
+    type(v, cell(v, 3, 4), QStringLiteral("21"));
+    ASSERT_NE(editor(v), nullptr);
+    w->findChild<OrgChooser*>(QStringLiteral("List_Inst"))->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(figure(5, 3, 4), 21);
+}
+
 TEST_F(FrmDataTest, ALockedCellRefusesTypingAndPaste) {
     open();
     openTab(5);
