@@ -78,7 +78,7 @@ QAction* ProtocolPanel::addButton(const char* name, const QString& caption, int 
     connect(a, &QAction::triggered, this, slot);
     if (QWidget* w = toolBar_->widgetForAction(a)) {
         w->setObjectName(QString::fromLatin1(name));
-        w->setFixedWidth(ButtonWidth);
+        w->setMinimumWidth(ButtonWidth);  // wider where the caption needs it
     }
     return a;
 }
