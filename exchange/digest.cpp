@@ -5,17 +5,23 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 #include <tuple>
 
 namespace trelon::exchange {
 namespace {
 
-void appendInteger(QString& out, qint64 v) { out += QString::number(v); }
+void appendInteger(QString& out, qint64 v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(QLatin1StringView(buf, r.ptr - buf));
+}
 
 template <size_t N>
 void appendValues(QString& out, const std::array<double, N>& gr) {
-    for (double v : gr) out += num::numberText(v);
+    char buf[num::NumberTextMax];
+    for (double v : gr) out.append(QLatin1StringView(buf, num::numberTextChars(v, buf)));
 }
 
 auto figureOrder0(const FigureRow& r) {

@@ -6,12 +6,16 @@
 #include "messages.h"
 #include "orgchooser.h"
 #include "paths.h"
+#include "report_view.h"
 #include "tempdir.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QGraphicsView>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
@@ -43,7 +47,8 @@ protected:
         w->resize(1200, 800);
         w->show();
         QApplication::setActiveWindow(w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        // Without a window manager (a bare X server) the window is shown but never active.
+        if (!QTest::qWaitForWindowActive(w)) ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     }
     void TearDown() override {
         if (w) {
@@ -313,6 +318,78 @@ TEST_F(FrmDataTest, WrongTextIsReportedAfterTheEditAndTheOldValueKept) {
     EXPECT_EQ(messages.messages()[0].text, "Значение превышает предельно допустимое.");
     EXPECT_EQ(messages.messages()[0].caption, "Ошибка");
     EXPECT_EQ(at.data().toString(), "0");
+}
+
+TEST_F(FrmDataTest, TheDetailsWindowReconnectsAndTheOpenSectionComesBack) {
+    open();
+    openTab(5);
+    FigureTableView* v = w->gridView(5);
+    type(v, cell(v, 1, 3), QStringLiteral("8"));
+    w->action(QStringLiteral("dxBarButtonInfo"))->trigger();
+    EXPECT_EQ(figure(5, 1, 3), 8) << "posted before the window opened";
+    QWidget* details = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets()) {
+        if (t != w && t->isVisible() && t->inherits("trelon::dlg::TfrmInfo")) details = t;
+    }
+    ASSERT_NE(details, nullptr);
+    details->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(dm->isConnected());
+    ASSERT_GT(v->model()->rowCount(), 0) << "the section is loaded again";
+    EXPECT_EQ(v->model()->data(cell(v, 1, 3)).toString(), "8");
+}
+
+TEST_F(FrmDataTest, ADesignedGridShowsItsSectionAndIsPostedLikeTheBuiltOnes) {
+    open();
+    GridDef def;
+    def.objectName = QStringLiteral("DBGridEh46");
+    def.section = 8;
+    def.frozenColumns = 2;
+    def.columns = {{1, true, QStringLiteral("Наименование показателей|1"), 200, QStringLiteral("ID_ROW_NAME")},
+                   {2, true, QStringLiteral("№ строки|2"), 40, QStringLiteral("ID_ROW_NUM_Display"), Align::Center},
+                   {3, false, QStringLiteral("Принято|5"), 60, QStringLiteral("GR5"), Align::Default, "0", "0"}};
+    FigureGrid grid(def, false);
+    FigureTableModel model(&grid);
+    FigureTableView view;
+    view.setFigureModel(&model);
+    w->addDesignedGrid(&view, 8, [this] { return w->workspace().dataset(Dataset::Data); });
+    EXPECT_EQ(model.rowCount(), 0);
+    openTab(8);
+    ASSERT_EQ(model.rowCount(), 4) << "the fixed rows 01 to 04 of the totals page";
+    EXPECT_EQ(model.index(1, 1).data().toString(), "02");
+    EXPECT_TRUE(model.setData(model.index(1, 2), QStringLiteral("-4")));
+    openTab(5);
+    EXPECT_EQ(stored(QStringLiteral("SELECT GR5 FROM T_DATA WHERE ID = 1000 AND ID_VO = 1 AND ID_SECTION = 8 AND "
+                                    "ID_ROW = 2 AND DIC_VAL = 0"))
+                  .toDouble(),
+              -4);
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(FrmDataTest, TheWheelScrollsTheProtocolOnlyWhileItIsShown) {
+    open();
+    report::PreparedReport r;
+    r.sheetMm = QSizeF(210, 297);
+    r.pages = {report::Page{}, report::Page{}, report::Page{}};
+    w->protocolPreview()->setReport(r);
+    QApplication::processEvents();
+    QScrollBar* bar = w->protocolPreview()->graphicsView()->verticalScrollBar();
+    FigureTableView* grid = w->gridView(1);
+    auto wheel = [&] {
+        const QPointF at(10, 10);
+        QWheelEvent e(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &e);
+    };
+    bar->setValue(0);
+    wheel();
+    EXPECT_EQ(bar->value(), 0) << "hidden protocol: no effect";
+    w->protocolPanel()->show();
+    QApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    wheel();
+    EXPECT_EQ(bar->value(), std::min(120, bar->maximum())) << "once per turn, by the wheel's delta";
 }
 
 // Not a check: writes a picture of every tab for a person to look at.

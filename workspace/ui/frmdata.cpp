@@ -1,5 +1,8 @@
 #include "frmdata.h"
 
+#include "commands.h"
+#include "report_view.h"
+
 #include "messages.h"
 #include "orgchooser.h"
 
@@ -10,7 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QScrollArea>
+#include <QGraphicsView>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
@@ -82,6 +85,10 @@ TfrmData::TfrmData(std::unique_ptr<Workspace> workspace, QWidget* parent)
     resize(1000, 700);
     ws_->aboutToUnload = [this] {
         for (auto* m : models_) m->detach();
+        for (auto& d : designed_) {
+            d.view->figureModel()->detach();
+            d.view->figureModel()->grid()->bind(nullptr, 0);
+        }
     };
     ws_->loaded = [this] { afterLoad(); };
     ws_->commitEditors = [this] {
@@ -175,9 +182,8 @@ void TfrmData::buildWindow() {
     auto* tb = new QToolBar(protocol_);
     tb->setObjectName(QStringLiteral("ToolBar1"));
     pl->addWidget(tb);
-    auto* preview = new QScrollArea(protocol_);
+    auto* preview = new report::ReportView(protocol_);
     preview->setObjectName(QStringLiteral("frxPreview1"));
-    preview->setWidgetResizable(true);
     preview_ = preview;
     pl->addWidget(preview, 1);
     splitter_->addWidget(pages_);
@@ -405,8 +411,31 @@ FigureTableView* TfrmData::makeGrid(FigureGrid* grid, const QString& name) {
 
 void TfrmData::cxPageControl1Change() { ws_->openSection(openSection()); }
 
+void TfrmData::addDesignedGrid(FigureTableView* view, int section, std::function<db::RecordSet*()> source) {
+    designed_.push_back({view, section, std::move(source)});
+    connect(view->figureModel(), &FigureTableModel::refused, this, &TfrmData::showRefusal);
+    connect(view, &FigureTableView::left, this, [this] { QTimer::singleShot(0, this, [this] { CheckBrowse(); }); });
+    connect(view, &QObject::destroyed, this, [this, view] {
+        std::erase_if(designed_, [view](const DesignedGrid& d) { return d.view == view; });
+    });
+}
+
+void TfrmData::openSubPage(int section, int page) {
+    guarded([&] { ws_->openSubPage(section, page); });
+}
+
+void TfrmData::chooseFormOfStudy(int section, int item) {
+    guarded([&] { ws_->chooseFormOfStudy(section, item); });
+}
+
 void TfrmData::afterLoad() {
     for (auto* m : models_) m->attach();
+    const int loadedSection = ws_->loadedPlan().section;
+    for (auto& d : designed_) {
+        FigureTableModel* m = d.view->figureModel();
+        m->grid()->bind(d.section == loadedSection ? d.source() : nullptr, loadedSection);
+        m->attach();
+    }
     applyBranchRule();
     const InfoLine line = ws_->info(pages_->tabText(pages_->currentIndex()));
     info_->setText(line.text);
@@ -429,6 +458,7 @@ std::vector<FigureTableView*> TfrmData::loadedViews() const {
     std::vector<FigureTableView*> out;
     for (auto* v : views_) out.push_back(v);
     for (auto* v : appendixViews_) out.push_back(v);
+    for (const auto& d : designed_) out.push_back(d.view);
     return out;
 }
 
@@ -446,6 +476,7 @@ void TfrmData::showRefusal(int kind, const QString& message) {
 bool TfrmData::CheckBrowse() {
     const bool ok = ws_->commitPending();
     for (auto* m : models_) m->refresh();
+    for (const auto& d : designed_) d.view->figureModel()->refresh();
     return ok;
 }
 
@@ -471,10 +502,13 @@ bool TfrmData::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::Wheel && e != lastWheel_ && protocol_->isVisible()) {
         auto* w = qobject_cast<QWidget*>(o);
         if (w && w->window() == this && w != preview_ && !preview_->isAncestorOf(w)) {
+            // The filter sees the event again at every parent it goes on to:
+            // act once, and forget it when its delivery is over.
             lastWheel_ = e;
-            auto* area = qobject_cast<QAbstractScrollArea*>(preview_);
-            if (area) {
-                QScrollBar* bar = area->verticalScrollBar();
+            QTimer::singleShot(0, this, [this] { lastWheel_ = nullptr; });
+            // Scrolls the protocol vertically, never zooms; the event goes on as it came.
+            if (QGraphicsView* view = preview_->graphicsView()) {
+                QScrollBar* bar = view->verticalScrollBar();
                 bar->setValue(bar->value() - static_cast<QWheelEvent*>(e)->angleDelta().y());
             }
         }
@@ -483,10 +517,21 @@ bool TfrmData::eventFilter(QObject* o, QEvent* e) {
 }
 
 // ---------------------------------------------------------------------------
-// Commands of the toolbar. Each posts the pending edits first; the command
-// itself belongs to its own subsystem.
+// Commands of the toolbar. Each posts the pending edits first. The output
+// file, service, printout, control and update commands belong to their own
+// subsystems and are filled in there.
 
-void TfrmData::dxBarButtonInfoClick() { CheckBrowse(); }
+void TfrmData::dxBarButtonInfoClick() {
+    if (!CheckBrowse()) return;
+    // The details window reconnects the database; on closing it activates
+    // it again and the open section is reloaded.
+    ws_->release();
+    dlg::DetailsHooks hooks;
+    hooks.typeDB = ws_->typeDB();
+    hooks.dbActivate = [this] { DbActivate(); };
+    hooks.reloadSection = [this] { guarded([this] { cxPageControl1Change(); }); };
+    guarded([&] { dlg::openDetailsWindow(this, std::move(hooks)); });
+}
 void TfrmData::OperationINOUT() { CheckBrowse(); }
 void TfrmData::dxBarButtonLoadDataFilClick() { CheckBrowse(); }
 void TfrmData::dxBarButtonLoadFromBackupClick() { CheckBrowse(); }
@@ -494,9 +539,13 @@ void TfrmData::dxBarButtonReportClick() { CheckBrowse(); }
 void TfrmData::dxBarButtonReportDopClick() { CheckBrowse(); }
 void TfrmData::dxBarLargeButton2Click() { CheckBrowse(); }
 void TfrmData::dxBarButtonControlClick() { CheckBrowse(); }
-void TfrmData::dxBarButtonHelpClick() { CheckBrowse(); }
-void TfrmData::dxBarButtonAboutClick() { CheckBrowse(); }
+void TfrmData::dxBarButtonHelpClick() {
+    if (CheckBrowse()) dlg::openHelp();
+}
+void TfrmData::dxBarButtonAboutClick() {
+    if (CheckBrowse()) dlg::showAboutBox(this);
+}
 void TfrmData::dxBarButtonCheckUpdateClick() { CheckBrowse(); }
-void TfrmData::dxBarLargeButton9Click() { close(); }
+void TfrmData::dxBarLargeButton9Click() { dlg::exitProgram(this); }
 
 }  // namespace trelon::ws
