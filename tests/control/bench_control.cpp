@@ -96,29 +96,20 @@ void BM_RunAllOrganisationsAndLayOutProtocol(benchmark::State& state) {
 }
 BENCHMARK(BM_RunAllOrganisationsAndLayOutProtocol)->Unit(benchmark::kMillisecond);
 
-// The gate before the output file (the same run plus its data and section tests).
-void BM_OutputGate(benchmark::State& state) {
-    Quiet quiet;
-    Database& d = database();
-    for (auto _ : state) {
-        GateResult g = checkOutputXML(*d.conn, {Head, Head});
-        std::optional<report::PreparedReport> r = report::protocol::prepare(std::move(g.panel.protocol));
-        benchmark::DoNotOptimize(r);
-    }
-}
-BENCHMARK(BM_OutputGate)->Unit(benchmark::kMillisecond);
+// A command and its protocol laid out: the gate before the output file (the
+// run above plus its data and section tests), or "Протокол контроля" for the
+// head organisation.
+report::Dataset outputGate(db::Connection& c) { return checkOutputXML(c, {Head, Head}).panel.protocol; }
+report::Dataset controlCommand(db::Connection& c) { return controlRun(c, {Head, Head}).protocol; }
 
-// The command "Протокол контроля" for the head organisation.
-void BM_ControlCommand(benchmark::State& state) {
+template <report::Dataset (*Command)(db::Connection&)>
+void BM_Command(benchmark::State& state) {
     Quiet quiet;
     Database& d = database();
-    for (auto _ : state) {
-        PanelChange p = controlRun(*d.conn, {Head, Head});
-        std::optional<report::PreparedReport> r = report::protocol::prepare(std::move(p.protocol));
-        benchmark::DoNotOptimize(r);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(report::protocol::prepare(Command(*d.conn)));
 }
-BENCHMARK(BM_ControlCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Command<outputGate>)->Name("BM_OutputGate")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Command<controlCommand>)->Name("BM_ControlCommand")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
