@@ -305,15 +305,15 @@ void StreamWriter::attribute(const char* name, std::string_view utf8) {
 
 void StreamWriter::text(const QString& value) {
     escapeText(cleanText(value).toUtf8(), s_->scratch);
-    text(std::string_view(s_->scratch), true);
+    appendText(s_->scratch);
 }
 
 void StreamWriter::text(std::string_view utf8) {
     if (!plainAscii(utf8)) return text(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-    text(utf8, true);
+    appendText(utf8);
 }
 
-void StreamWriter::text(std::string_view escaped, bool) {
+void StreamWriter::appendText(std::string_view escaped) {
     if (escaped.empty()) return;
     if (s_->open.empty() || s_->open.back().children)
         throw Error(QStringLiteral("Текст XML вне элемента или рядом с вложенными элементами"));
