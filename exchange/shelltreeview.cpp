@@ -102,6 +102,7 @@ void TfrmShellTView::FormShow() {
 }
 
 void TfrmShellTView::btnOKClick() {
+    if (!cxShellTreeView1->currentIndex().isValid()) return;  // no folder chosen yet
     const QString path = selectedPath();
     try {
         chooserOk(PendingOperation, path, actions_, [this] { close(); });

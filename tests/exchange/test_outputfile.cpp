@@ -222,20 +222,30 @@ TEST_F(OutputFileTest, ArchiveReadsBackWithThePassword) {
     zip::ReadOptions wrong;
     wrong.password = QStringLiteral("not the password");
     EXPECT_THROW(zip::Reader(archive).read(entry, wrong), zip::Error);
-    // Python's reader also parses our XML.
-    const QByteArray parsed = readProcess(
+    // An independent reader: Python opens the archive, parses the XML and finds
+    // every digest equal to the MD5 of the data string, folded to 7 bits.
+    QFile strings(path(QStringLiteral("strings.txt")));
+    ASSERT_TRUE(strings.open(QIODevice::WriteOnly));
+    strings.write(QStringLiteral("service\t%1\n1001\t%2\n1002\t%3\n")
+                      .arg(GetHash(c(), 1001, 1), GetHash(c(), 1001, 0), GetHash(c(), 1002, 0))
+                      .toUtf8());
+    strings.close();
+    const QByteArray checked = readProcess(
         QStringLiteral("python3"),
-        {QStringLiteral("-c"), QStringLiteral("import sys, xml.etree.ElementTree as E\n"
-                                              "r = E.parse(sys.argv[1]).getroot()\n"
-                                              "print(len(r.find('Institutions')))"),
-         [&] {
-             const QString p = path(QStringLiteral("doc.xml"));
-             QFile f(p);
-             f.open(QIODevice::WriteOnly);
-             f.write(doc);
-             return p;
-         }()});
-    EXPECT_EQ(parsed.trimmed(), QByteArray("2"));
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, zipfile, hashlib, xml.etree.ElementTree as E\n"
+                        "z = zipfile.ZipFile(sys.argv[1])\n"
+                        "root = E.fromstring(z.read(z.namelist()[0], pwd=sys.argv[2].encode()))\n"
+                        "data = dict(l.split('\\t', 1) for l in open(sys.argv[3], encoding='utf-8').read().split('\\n') if l)\n"
+                        "fold = lambda s: ''.join(c if ord(c) < 128 else '?' * (2 if ord(c) > 0xFFFF else 1) for c in s)\n"
+                        "md5 = lambda s: hashlib.md5(fold(s).encode('ascii')).hexdigest().upper()\n"
+                        "assert root.find('Service/Hash').text == md5(data['service'])\n"
+                        "insts = root.findall('Institutions/Institution')\n"
+                        "assert len(insts) == 2\n"
+                        "for i in insts: assert i.find('Hash').text == md5(data[i.find('ID').text]), i.find('ID').text\n"
+                        "print('ok')"),
+         archive, settings::archivePassword(), strings.fileName()});
+    EXPECT_EQ(checked.trimmed(), QByteArray("ok"));
 }
 
 TEST_F(OutputFileTest, SameDayReplacesTheEntryAnotherDayAddsAnArchive) {

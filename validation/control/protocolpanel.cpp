@@ -1,7 +1,6 @@
 #include "protocolpanel.h"
 
 #include "db.h"
-#include "engine.h"
 #include "messages.h"
 #include "protocol.h"
 #include "report_view.h"
@@ -19,29 +18,12 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include <functional>
-
 namespace trelon::control {
 
 namespace {
 
 constexpr int PanelHeight = 192;
 constexpr int ButtonWidth = 85;
-
-// Runs a command of the window; a failure ends it with the standard error box.
-bool guarded(const std::function<void()>& f) {
-    try {
-        f();
-        return true;
-    } catch (const TextError& e) {
-        msg::standardError(e.text());
-    } catch (const validation::DataError& e) {
-        msg::standardError(e.text());
-    } catch (const std::exception& e) {
-        msg::standardError(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
-}
 
 // Images of the panel's image list: 0 print, 1 close, 2 export.
 QIcon panelImage(const QStyle* st, int image) {
@@ -78,7 +60,7 @@ QAction* ProtocolPanel::addButton(const char* name, const QString& caption, int 
     connect(a, &QAction::triggered, this, slot);
     if (QWidget* w = toolBar_->widgetForAction(a)) {
         w->setObjectName(QString::fromLatin1(name));
-        w->setFixedWidth(ButtonWidth);
+        w->setMinimumWidth(ButtonWidth);  // wider where the caption needs it
     }
     return a;
 }
@@ -102,13 +84,13 @@ bool ProtocolPanel::eventFilter(QObject* o, QEvent* e) {
 bool ProtocolPanel::isShown() const { return panel_ && !panel_->isHidden(); }
 
 void ProtocolPanel::dxBarButtonControlClick(db::Connection& c, const Context& ctx) {
-    guarded([&] { apply(controlRun(c, ctx)); });
+    msg::guarded([&] { apply(controlRun(c, ctx)); });
 }
 
 bool ProtocolPanel::runGate(GateResult (*gate)(db::Connection&, const Context&), db::Connection& c,
                             const Context& ctx) {
     bool pass = false;
-    const bool ran = guarded([&] {
+    const bool ran = msg::guarded([&] {
         GateResult r = gate(c, ctx);
         pass = r.pass;
         apply(std::move(r.panel));
