@@ -20,6 +20,12 @@ public:
         o.path = trelon::fixture::makeDatabase(tmp_.path());
         o.holdLock = false;
         conn_ = std::make_unique<trelon::db::Connection>(o);
+        // The protocol shows section titles; pin the two the tests expect, so
+        // rewording the shipped titles does not change these tests.
+        c().exec(QStringLiteral("UPDATE T_SECTION SET CAPTION = ?1 WHERE ID_SECTION = 5"),
+                 {QStringLiteral("Сведения об основных образовательных программах")});
+        c().exec(QStringLiteral("UPDATE T_SECTION SET CAPTION = ?1 WHERE ID_SECTION = 8"),
+                 {QStringLiteral("Распределение приема по направлениям подготовки и специальностям")});
         institution(Head, Head, QStringLiteral("Головной университет"));
         institution(Branch1, Head, QStringLiteral("Филиал в г. Озёрске"));
         institution(Branch2, Head, QStringLiteral("Филиал в г. Заречном"));
