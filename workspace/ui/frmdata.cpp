@@ -93,6 +93,10 @@ TfrmData::~TfrmData() {
     ws_->aboutToUnload = nullptr;
     ws_->loaded = nullptr;
     ws_->commitEditors = nullptr;
+    for (const auto& d : designed_) disconnect(d.view, nullptr, this, nullptr);
+    designed_.clear();
+    // The grids go while the workspace that holds their data still exists.
+    delete takeCentralWidget();
 }
 
 TfrmData* TfrmData::createAndShow() {
