@@ -1,6 +1,7 @@
 #include "frmdata.h"
 
 #include "commands.h"
+#include "designedtabs.h"
 #include "report_view.h"
 
 #include "messages.h"
@@ -103,6 +104,8 @@ TfrmData::~TfrmData() {
     ws_->aboutToUnload = nullptr;
     ws_->loaded = nullptr;
     ws_->commitEditors = nullptr;
+    // The designed grids die with the child widgets, after this window's members.
+    for (const auto& d : designed_) QObject::disconnect(d.view, &QObject::destroyed, this, nullptr);
 }
 
 TfrmData* TfrmData::createAndShow() {
@@ -328,8 +331,7 @@ void TfrmData::DataGrid() {
             if (it != built.end()) {
                 lay->addWidget(makeGrid(ws_->grid(s, false), it->second->grid.objectName), 1);
             } else if (!subPageControlName(s).isEmpty()) {
-                // The sub-page control of a designed section, with its pages, comes with its content.
-                lay->addStretch(1);
+                designed::fillDesignedPage(*this, page, s);
             }
         }
         page->setProperty("Tag", s);
