@@ -1,6 +1,7 @@
 #include "frmdata.h"
 
 #include "commands.h"
+#include "designedtabs.h"
 #include "protocolpanel.h"
 #include "report_view.h"
 
@@ -323,8 +324,7 @@ void TfrmData::DataGrid() {
             if (it != built.end()) {
                 lay->addWidget(makeGrid(ws_->grid(s, false), it->second->grid.objectName), 1);
             } else if (!subPageControlName(s).isEmpty()) {
-                // The sub-page control of a designed section, with its pages, comes with its content.
-                lay->addStretch(1);
+                designed::fillDesignedPage(*this, page, s);
             }
         }
         page->setProperty("Tag", s);
