@@ -24,30 +24,25 @@ const QString& programmeSelect() {
     return sql;
 }
 
-qint64 integerOf(const QVariant& v) { return v.isNull() ? 0 : v.toLongLong(); }
-
 RowKey keyOf(const db::Query& q) {
     RowKey k;
-    k.rowid = integerOf(q.value(0));
-    k.id = integerOf(q.value(1));
-    k.form = integerOf(q.value(2));
-    k.vo = integerOf(q.value(3));
-    k.section = integerOf(q.value(4));
-    k.row = integerOf(q.value(5));
-    k.dic = integerOf(q.value(6));
+    k.rowid = q.integerValue(0);
+    k.id = q.integerValue(1);
+    k.form = q.integerValue(2);
+    k.vo = q.integerValue(3);
+    k.section = q.integerValue(4);
+    k.row = q.integerValue(5);
+    k.dic = q.integerValue(6);
     return k;
 }
 
 template <size_t N>
 void readValues(const db::Query& q, int firstColumn, std::array<double, N>& gr, std::uint32_t& missing) {
     for (size_t i = 0; i < N; ++i) {
-        const QVariant v = q.value(firstColumn + int(i));
-        if (v.isNull()) {
-            missing |= 1u << i;
-            gr[i] = 0;
-        } else {
-            gr[i] = v.toDouble();
-        }
+        const int column = firstColumn + int(i);
+        gr[i] = q.doubleValue(column);
+        // NULL reads as 0: only a zero needs the second look.
+        if (gr[i] == 0 && q.isNull(column)) missing |= 1u << i;
     }
 }
 

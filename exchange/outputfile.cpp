@@ -11,13 +11,14 @@
 #include "zip.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <tuple>
 
 namespace trelon::exchange {
 namespace {
 
-using Node = xml::Writer::Node;
+using Out = xml::StreamWriter;
 
 class Error : public TextError {
 public:
@@ -104,21 +105,24 @@ QString selectOf(const Column (&cols)[N], const char* from) {
 
 // One element per column with the value's text; a missing value leaves it empty.
 template <size_t N>
-void addValues(Node parent, const Column (&cols)[N], const db::Query& q, bool branchSpelling) {
+void writeValues(Out& out, const Column (&cols)[N], const db::Query& q, bool branchSpelling) {
     for (size_t i = 0; i < N; ++i) {
         // The branch file spells org_type in capitals.
-        const QString name = branchSpelling && i == OrgTypeColumn ? QStringLiteral("ORG_TYPE")
-                                 : QString::fromLatin1(cols[i].element);
-        const std::optional<QString> text = valueText(q.value(int(i)), cols[i].kind);
-        if (text) parent.add(name, *text);
-        else parent.add(name);
+        const char* name = branchSpelling && i == OrgTypeColumn ? "ORG_TYPE" : cols[i].element;
+        out.element(name, valueText(q.value(int(i)), cols[i].kind).value_or(QString()));
     }
 }
 
 template <size_t N>
-void addList(db::Connection& c, Node parent, const Column (&cols)[N], const char* table) {
+void writeList(db::Connection& c, Out& out, const char* container, const Column (&cols)[N], const char* table) {
+    out.start(container);
     db::Query q = c.prepare(selectOf(cols, table) + QStringLiteral(" ORDER BY REC"));
-    while (q.next()) addValues(parent.add(QStringLiteral("List")), cols, q, false);
+    while (q.next()) {
+        out.start("List");
+        writeValues(out, cols, q, false);
+        out.end();
+    }
+    out.end();
 }
 
 // ---------------------------------------------------------------------------
@@ -128,6 +132,7 @@ enum class Source { Value, Id, Form, Vo, Section, Row, Dic, Kod, Name, None };
 
 struct LayoutColumn {
     QString field;
+    std::string fieldUtf8;
     Source figure = Source::None;     // where a T_DATA row holds it
     Source programme = Source::None;  // where a T_POV_KVAL row holds it
     int figureIndex = -1;
@@ -152,6 +157,7 @@ Source keySource(const QString& field) {
 LayoutColumn resolve(const QString& field) {
     LayoutColumn c;
     c.field = field;
+    c.fieldUtf8 = field.toStdString();
     c.figureIndex = figureValueIndex(field);
     c.programmeIndex = programmeValueIndex(field);
     const Source key = keySource(field);
@@ -190,15 +196,30 @@ Layout readLayout(db::Connection& c, int formId) {
 // ---------------------------------------------------------------------------
 // Figures of one organisation.
 
-QString keyText(const RowKey& k, Source s) {
+// Texts of one value, kept in a small buffer.
+struct ValueBuffer {
+    char chars[num::NumberTextMax];
+    int size = 0;
+    std::string_view view() const { return {chars, size_t(size)}; }
+    std::string_view integer(qint64 v) {
+        size = int(std::to_chars(chars, chars + sizeof chars, v).ptr - chars);
+        return view();
+    }
+    std::string_view number(double v) {
+        size = num::numberTextChars(v, chars);
+        return view();
+    }
+};
+
+qint64 keyValue(const RowKey& k, Source s) {
     switch (s) {
-    case Source::Id: return QString::number(k.id);
-    case Source::Form: return QString::number(k.form);
-    case Source::Vo: return QString::number(k.vo);
-    case Source::Section: return QString::number(k.section);
-    case Source::Row: return QString::number(k.row);
-    case Source::Dic: return QString::number(k.dic);
-    default: return {};
+    case Source::Id: return k.id;
+    case Source::Form: return k.form;
+    case Source::Vo: return k.vo;
+    case Source::Section: return k.section;
+    case Source::Row: return k.row;
+    case Source::Dic: return k.dic;
+    default: return 0;
     }
 }
 
@@ -214,47 +235,54 @@ QString keyText(const RowKey& k, Source s) {
                     .arg(k.row));
 }
 
-QString columnText(const FigureRow& r, const LayoutColumn& col) {
-    if (col.figure == Source::None) notAColumn(col, r.key.section);
-    if (col.figure != Source::Value) return keyText(r.key, col.figure);
-    if (r.isMissing(col.figureIndex)) missingValue(col, r.key);
-    return num::numberText(r.gr[size_t(col.figureIndex)]);
+// `text` is a QString or, for numbers, a std::string_view.
+template <typename Text>
+void writeColumn(Out& out, const LayoutColumn& col, const Text& text) {
+    out.start("Column");
+    out.attribute("Field", col.fieldUtf8);
+    out.text(text);
+    out.end();
 }
 
-QString columnText(const ProgrammeRow& r, const LayoutColumn& col) {
-    if (col.programme == Source::None) notAColumn(col, r.key.section);
-    if (col.programme == Source::Value) {
-        if (r.isMissing(col.programmeIndex)) missingValue(col, r.key);
-        return num::numberText(r.gr[size_t(col.programmeIndex)]);
-    }
-    if (col.programme == Source::Kod || col.programme == Source::Name) {
-        const std::optional<QString>& t = col.programme == Source::Kod ? r.kod : r.name;
-        if (!t) missingValue(col, r.key);
-        return *t;
-    }
-    return keyText(r.key, col.programme);
-}
-
-Node addRow(Node section, const RowKey& k) {
-    Node row = section.add(QStringLiteral("Row"));
-    row.attribute(QStringLiteral("ID"), QString::number(k.row));
-    row.attribute(QStringLiteral("VO"), QString::number(k.vo));
-    row.attribute(QStringLiteral("DIC_VAL"), QString::number(k.dic));
-    return row;
-}
-
-template <typename Row>
-void addColumns(Node row, const Row& r, const std::vector<LayoutColumn>& cols) {
+void writeColumns(Out& out, const FigureRow& r, const std::vector<LayoutColumn>& cols, ValueBuffer& b) {
     for (const LayoutColumn& col : cols) {
-        const QString text = columnText(r, col);
-        Node c = text.isEmpty() ? row.add(QStringLiteral("Column")) : row.add(QStringLiteral("Column"), text);
-        c.attribute(QStringLiteral("Field"), col.field);
+        if (col.figure == Source::None) notAColumn(col, r.key.section);
+        if (col.figure != Source::Value) {
+            writeColumn(out, col, b.integer(keyValue(r.key, col.figure)));
+            continue;
+        }
+        if (r.isMissing(col.figureIndex)) missingValue(col, r.key);
+        writeColumn(out, col, b.number(r.gr[size_t(col.figureIndex)]));
     }
 }
 
-void addSections(Node data, qint64 id, const Layout& layout, const FigureRows& rows) {
-    Node sections = data.add(QStringLiteral("Sections"));
-    sections.attribute(QStringLiteral("INSTITUTION_ID"), QString::number(id));
+void writeColumns(Out& out, const ProgrammeRow& r, const std::vector<LayoutColumn>& cols, ValueBuffer& b) {
+    for (const LayoutColumn& col : cols) {
+        if (col.programme == Source::None) notAColumn(col, r.key.section);
+        if (col.programme == Source::Kod || col.programme == Source::Name) {
+            const std::optional<QString>& t = col.programme == Source::Kod ? r.kod : r.name;
+            if (!t) missingValue(col, r.key);
+            writeColumn(out, col, *t);
+        } else if (col.programme == Source::Value) {
+            if (r.isMissing(col.programmeIndex)) missingValue(col, r.key);
+            writeColumn(out, col, b.number(r.gr[size_t(col.programmeIndex)]));
+        } else {
+            writeColumn(out, col, b.integer(keyValue(r.key, col.programme)));
+        }
+    }
+}
+
+void startRow(Out& out, const RowKey& k, ValueBuffer& b) {
+    out.start("Row");
+    out.attribute("ID", b.integer(k.row));
+    out.attribute("VO", b.integer(k.vo));
+    out.attribute("DIC_VAL", b.integer(k.dic));
+}
+
+void writeSections(Out& out, qint64 id, const Layout& layout, const FigureRows& rows) {
+    ValueBuffer b;
+    out.start("Sections");
+    out.attribute("INSTITUTION_ID", b.integer(id));
 
     std::vector<const FigureRow*> figures;
     figures.reserve(rows.data.size());
@@ -280,46 +308,66 @@ void addSections(Node data, qint64 id, const Layout& layout, const FigureRows& r
     static const std::vector<LayoutColumn> none;
     auto f = figures.begin();
     for (const qint64 number : layout.sections) {
-        Node section = sections.add(QStringLiteral("Section"));
-        section.attribute(QStringLiteral("ID"), QString::number(number));
+        out.start("Section");
+        out.attribute("ID", b.integer(number));
         const auto found = layout.columns.find(number);
         const std::vector<LayoutColumn>& cols = found == layout.columns.end() ? none : found->second;
         if (number == ProgrammeSection) {
             for (const ProgrammeRow* r : programmes) {
-                Node row = addRow(section, r->key);
-                if (r->kod) row.attribute(QStringLiteral("KOD"), *r->kod);
-                if (r->name) row.attribute(QStringLiteral("NAME"), *r->name);
-                addColumns(row, *r, cols);
+                startRow(out, r->key, b);
+                if (r->kod) out.attribute("KOD", *r->kod);
+                if (r->name) out.attribute("NAME", *r->name);
+                writeColumns(out, *r, cols, b);
+                out.end();
             }
-            continue;
+        } else {
+            while (f != figures.end() && (*f)->key.section < number) ++f;
+            for (; f != figures.end() && (*f)->key.section == number; ++f) {
+                startRow(out, (*f)->key, b);
+                writeColumns(out, **f, cols, b);
+                out.end();
+            }
         }
-        while (f != figures.end() && (*f)->key.section < number) ++f;
-        for (; f != figures.end() && (*f)->key.section == number; ++f) addColumns(addRow(section, (*f)->key), **f, cols);
+        out.end();
     }
+    out.end();
 }
 
-// The organisation's details and figures; kind-0 digest for the output file.
-void addOrganisation(db::Connection& c, int formId, qint64 id, const Layout& layout, Node institutions, Node data,
-                     bool branch) {
+// Writes the organisation's Institution element; kind-0 digest for the output file.
+void writeInstitution(db::Connection& c, Out& out, qint64 id, const FigureRows& rows, bool branch) {
     static const QString select = selectOf(institutionColumns, "T_INSTITUTION") + QStringLiteral(" WHERE ID = ?1");
     db::Query q = c.prepare(select);
     q.bind(1, id);
     if (!q.next()) throw Error(QStringLiteral("Организация %1 не найдена").arg(id));
-    const FigureRows rows = readOrganisationRows(c, id, formId);
-    Node institution = institutions.add(QStringLiteral("Institution"));
-    addValues(institution, institutionColumns, q, branch);
-    if (!branch) institution.add(QStringLiteral("Hash"), MD5(dataString(rows, 0)));
-    addSections(data, id, layout, rows);
+    out.start("Institution");
+    writeValues(out, institutionColumns, q, branch);
+    if (!branch) out.element("Hash", dataDigest(rows, 0));
+    out.end();
 }
 
-Node addService(Node report, const WorkContext& ctx, const QString& reportName, const QDateTime& now) {
-    Node service = report.add(QStringLiteral("Service"));
-    service.add(QStringLiteral("ReportName"), reportName);
-    service.add(QStringLiteral("CodeTemplate"), ctx.templateCode);
-    service.add(QStringLiteral("VersionTemplate"), QStringLiteral("1.0"));
-    service.add(QStringLiteral("Type_DB"), QString::number(ctx.typeDb));
-    service.add(QStringLiteral("Date"), dateTimeText(now));
-    return service;
+// Service without its end: the output file adds Hash.
+void startService(Out& out, const WorkContext& ctx, const QString& reportName, const QDateTime& now) {
+    out.start("Service");
+    out.element("ReportName", reportName);
+    out.element("CodeTemplate", ctx.templateCode);
+    out.element("VersionTemplate", std::string_view("1.0"));
+    out.element("Type_DB", QString::number(ctx.typeDb));
+    out.element("Date", dateTimeText(now));
+}
+
+// The figures of each organisation, read once: those of the head organisation's
+// group come from the group's rows, any other organisation is read alone.
+std::vector<FigureRows> rowsOf(db::Connection& c, int formId, const std::vector<qint64>& ids, FigureRows group) {
+    std::map<qint64, FigureRows> byId;
+    for (FigureRow& r : group.data) byId[r.key.id].data.push_back(std::move(r));
+    for (ProgrammeRow& r : group.programmes) byId[r.key.id].programmes.push_back(std::move(r));
+    std::vector<FigureRows> out;
+    out.reserve(ids.size());
+    for (const qint64 id : ids) {
+        const auto found = byId.find(id);
+        out.push_back(found != byId.end() ? std::move(found->second) : readOrganisationRows(c, id, formId));
+    }
+    return out;
 }
 
 db::Connection& connectionOf(const WorkContext& ctx) {
@@ -359,32 +407,41 @@ QString outputBaseName(const WorkContext& ctx, const QDate& today) {
 
 QByteArray outputDocument(const WorkContext& ctx, const QString& baseName, const QDateTime& now) {
     db::Connection& c = connectionOf(ctx);
-    xml::Writer doc(QStringLiteral("Report"));
-    Node report = doc.root();
-    Node service = addService(report, ctx, baseName, now);
-    service.add(QStringLiteral("Hash"), MD5(GetHash(c, ctx.selectedParentId, 1, ctx.formId)));
-    Node institutions = report.add(QStringLiteral("Institutions"));
-    Node filials = report.add(QStringLiteral("List_Filials"));
-    Node founders = report.add(QStringLiteral("List_Uchred"));
-    Node data = report.add(QStringLiteral("Data"));
-    addList(c, founders, founderColumns, "T_LIST_UCH");
-    addList(c, filials, filialColumns, "T_LIST_FIL");
+    FigureRows group = readGroupRows(c, ctx.selectedParentId, ctx.formId);
+    const QString groupHash = dataDigest(group, 1);
+    const std::vector<qint64> ids = organisationsWithData(c, ctx.formId);
+    const std::vector<FigureRows> rows = rowsOf(c, ctx.formId, ids, std::move(group));
     const Layout layout = readLayout(c, ctx.formId);
-    for (const qint64 id : organisationsWithData(c, ctx.formId))
-        addOrganisation(c, ctx.formId, id, layout, institutions, data, false);
-    return doc.toWindows1251();
+
+    Out out("Report");
+    startService(out, ctx, baseName, now);
+    out.element("Hash", groupHash);
+    out.end();
+    out.start("Institutions");
+    for (size_t i = 0; i < ids.size(); ++i) writeInstitution(c, out, ids[i], rows[i], false);
+    out.end();
+    writeList(c, out, "List_Filials", filialColumns, "T_LIST_FIL");
+    writeList(c, out, "List_Uchred", founderColumns, "T_LIST_UCH");
+    out.start("Data");
+    for (size_t i = 0; i < ids.size(); ++i) writeSections(out, ids[i], layout, rows[i]);
+    out.end();
+    return out.finish();
 }
 
 QByteArray branchDocument(const WorkContext& ctx, const QDateTime& now) {
     db::Connection& c = connectionOf(ctx);
-    xml::Writer doc(QStringLiteral("Report"));
-    Node report = doc.root();
-    addService(report, ctx, QStringLiteral("db1trlf"), now);
-    Node institutions = report.add(QStringLiteral("Institutions"));
-    Node data = report.add(QStringLiteral("Data"));
-    if (organisationHasData(c, ctx.selectedId, ctx.formId))
-        addOrganisation(c, ctx.formId, ctx.selectedId, readLayout(c, ctx.formId), institutions, data, true);
-    return doc.toWindows1251();
+    Out out("Report");
+    startService(out, ctx, QStringLiteral("db1trlf"), now);
+    out.end();
+    const bool has = organisationHasData(c, ctx.selectedId, ctx.formId);
+    const FigureRows rows = has ? readOrganisationRows(c, ctx.selectedId, ctx.formId) : FigureRows{};
+    out.start("Institutions");
+    if (has) writeInstitution(c, out, ctx.selectedId, rows, true);
+    out.end();
+    out.start("Data");
+    if (has) writeSections(out, ctx.selectedId, readLayout(c, ctx.formId), rows);
+    out.end();
+    return out.finish();
 }
 
 QString CreateOutputXML(const WorkContext& ctx, const QString& PathXML, const QDateTime& now) {

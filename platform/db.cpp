@@ -495,6 +495,10 @@ QVariant Query::value(int i) const {
     }
 }
 
+bool Query::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+double Query::doubleValue(int i) const { return sqlite3_column_double(stmt_, i); }
+qint64 Query::integerValue(int i) const { return sqlite3_column_int64(stmt_, i); }
+
 QVariant Query::value(const QString& name) const {
     const int i = columnIndex(name);
     if (i < 0) {

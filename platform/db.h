@@ -117,6 +117,10 @@ public:
     int columnIndex(const QString& name) const;  // -1 when absent; any case
     QVariant value(int i) const;
     QVariant value(const QString& name) const;  // throws when absent
+    // Typed reads without a QVariant, for bulk reads of figures.
+    bool isNull(int i) const;
+    double doubleValue(int i) const;  // NULL reads 0
+    qint64 integerValue(int i) const;  // NULL reads 0
 
     // All remaining rows.
     std::vector<QVariantList> all();

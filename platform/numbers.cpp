@@ -72,35 +72,73 @@ QString formatF1(double x) {
     return QString::fromStdString(s);
 }
 
-QString numberText(double x) {
-    if (x == 0) return QStringLiteral("0");
-    if (std::isnan(x)) return QStringLiteral("NAN");
-    if (std::isinf(x)) return x > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
-    std::string s(buf, r.ptr);  // [-]d.ddddddddddddddde[+-]xx
-    bool neg = false;
-    if (s[0] == '-') { neg = true; s.erase(0, 1); }
-    const auto epos = s.find('e');
-    int exp = std::stoi(s.substr(epos + 1));
-    std::string digits = s.substr(0, 1) + s.substr(2, epos - 2);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    std::string out;
+int numberTextChars(double x, char* out) {
+    char* o = out;
+    if (x == 0) {
+        *o++ = '0';
+        return int(o - out);
+    }
+    if (!std::isfinite(x)) {
+        const char* t = std::isnan(x) ? "NAN" : x > 0 ? "INF" : "-INF";
+        const size_t n = std::strlen(t);
+        std::memcpy(out, t, n);
+        return int(n);
+    }
+    if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
+        // Whole numbers below 1e15 have at most 15 digits: written exactly.
+        return int(std::to_chars(out, out + NumberTextMax, static_cast<long long>(x)).ptr - out);
+    }
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+    // buf holds [-]d.dddddddddddddde[+-]x..
+    const char* p = buf;
+    if (*p == '-') {
+        *o++ = '-';
+        ++p;
+    }
+    char digits[16];
+    int nd = 0;
+    digits[nd++] = *p++;
+    ++p;  // '.'
+    while (*p != 'e') digits[nd++] = *p++;
+    ++p;
+    int exp = 0;
+    std::from_chars(*p == '+' ? p + 1 : p, r.ptr, exp);
+    while (nd > 1 && digits[nd - 1] == '0') --nd;
     if (exp >= 15 || exp < -5) {
-        out = digits.substr(0, 1);
-        if (digits.size() > 1) out += "," + digits.substr(1);
-        out += "E" + std::to_string(exp);
+        *o++ = digits[0];
+        if (nd > 1) {
+            *o++ = ',';
+            std::memcpy(o, digits + 1, size_t(nd - 1));
+            o += nd - 1;
+        }
+        *o++ = 'E';
+        o = std::to_chars(o, o + 8, exp).ptr;
     } else if (exp >= 0) {
-        if ((int)digits.size() <= exp + 1) {
-            out = digits + std::string(exp + 1 - digits.size(), '0');
+        if (nd <= exp + 1) {
+            std::memcpy(o, digits, size_t(nd));
+            o += nd;
+            for (int i = nd; i < exp + 1; ++i) *o++ = '0';
         } else {
-            out = digits.substr(0, exp + 1) + "," + digits.substr(exp + 1);
+            std::memcpy(o, digits, size_t(exp + 1));
+            o += exp + 1;
+            *o++ = ',';
+            std::memcpy(o, digits + exp + 1, size_t(nd - exp - 1));
+            o += nd - exp - 1;
         }
     } else {
-        out = "0," + std::string(-exp - 1, '0') + digits;
+        *o++ = '0';
+        *o++ = ',';
+        for (int i = 0; i < -exp - 1; ++i) *o++ = '0';
+        std::memcpy(o, digits, size_t(nd));
+        o += nd;
     }
-    if (neg) out.insert(0, 1, '-');
-    return QString::fromStdString(out);
+    return int(o - out);
+}
+
+QString numberText(double x) {
+    char buf[NumberTextMax];
+    return QString::fromLatin1(buf, numberTextChars(x, buf));
 }
 
 std::optional<double> parseDecimal(const QString& text, bool allowDot) {

@@ -29,6 +29,10 @@ QString integerText(double integral);
 // no trailing zeros; exponent form ("1E15", "1,5E-7") for magnitudes of 1e15
 // and above or below 1e-5 after rounding to 15 digits.
 QString numberText(double x);
+// The same text written to `out` (at least NumberTextMax bytes, ASCII, no
+// terminator); returns its length. For writers of large files.
+inline constexpr int NumberTextMax = 32;
+int numberTextChars(double x, char* out);
 
 // Strict parsers: the whole text must be a number. Decimal text takes "," (and
 // "." where allowDot) and an optional exponent; no blanks, no group separators.

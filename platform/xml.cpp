@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <libxml/encoding.h>
 
 #include <climits>
 #include <memory>
@@ -164,6 +165,223 @@ QByteArray Writer::toWindows1251() const {
     QByteArray out(reinterpret_cast<const char*>(mem), size);
     xmlFree(mem);
     return out;
+}
+
+// ---------------------------------------------------------------------------
+// StreamWriter
+
+namespace {
+
+bool checkedName(const char* name) {
+    // The same few fixed names come again and again: each is checked once.
+    static thread_local const char* checked[32] = {};
+    static thread_local unsigned next = 0;
+    for (const char* c : checked)
+        if (c == name) return true;
+    if (!name || !*name || xmlValidateName(BAD_CAST name, 0) != 0) {
+        throw Error(QStringLiteral("Недопустимое имя элемента XML: %1").arg(QString::fromUtf8(name)));
+    }
+    checked[next++ % 32] = name;
+    return true;
+}
+
+// Text that needs neither cleaning nor escaping: printable ASCII without
+// markup characters, such as numbers and codes.
+bool plainAscii(std::string_view s) {
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x80 || c == '<' || c == '>' || c == '&' || c == '"') return false;
+    }
+    return true;
+}
+
+// Element text escaped as the tree writer escapes it.
+void escapeText(const QByteArray& utf8, std::string& out) {
+    out.clear();
+    for (const char c : utf8) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += c;
+        }
+    }
+}
+
+}  // namespace
+
+// The document is laid out in UTF-8 exactly as the tree writer lays it out,
+// then converted once through libxml2's windows-1251 encoder.
+struct StreamWriter::State {
+    struct Open {
+        const char* name;
+        bool children = false;
+        bool text = false;
+    };
+    std::string utf8;
+    std::vector<Open> open;
+    bool tagOpen = false;  // the last start tag still takes attributes
+    std::string scratch;
+
+    void closeTag() {
+        if (tagOpen) {
+            utf8 += '>';
+            tagOpen = false;
+        }
+    }
+    void indent(size_t depth) {
+        utf8 += '\n';
+        utf8.append(2 * depth, ' ');
+    }
+};
+
+namespace {
+
+void escapeAttribute(std::string_view v, std::string& out) {
+    for (const char c : v) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        case '\t': out += "&#9;"; break;
+        default: out += c;
+        }
+    }
+}
+
+}  // namespace
+
+StreamWriter::StreamWriter(const char* rootName) : s_(new State) {
+    s_->utf8 = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n";
+    try {
+        start(rootName);
+    } catch (...) {
+        delete s_;
+        throw;
+    }
+}
+
+StreamWriter::~StreamWriter() { delete s_; }
+
+void StreamWriter::check(int rc) {
+    if (rc < 0) throw Error(QStringLiteral("Не удалось сформировать документ XML"));
+}
+
+void StreamWriter::start(const char* name) {
+    checkedName(name);
+    if (!s_->open.empty()) {
+        if (s_->open.back().text) throw Error(QStringLiteral("Элемент XML с текстом не может содержать элементы"));
+        s_->closeTag();
+        s_->open.back().children = true;
+        s_->indent(s_->open.size());
+    }
+    s_->utf8 += '<';
+    s_->utf8 += name;
+    s_->open.push_back({name});
+    s_->tagOpen = true;
+}
+
+void StreamWriter::attribute(const char* name, const QString& value) {
+    attribute(name, std::string_view(cleanText(value).toStdString()));
+}
+
+void StreamWriter::attribute(const char* name, std::string_view utf8) {
+    if (!s_->tagOpen) throw Error(QStringLiteral("Атрибут XML вне начального тега"));
+    if (!plainAscii(utf8)) {
+        const std::string clean = cleanText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).toStdString();
+        if (clean != utf8) return attribute(name, std::string_view(clean));
+    }
+    s_->utf8 += ' ';
+    checkedName(name);
+    s_->utf8 += name;
+    s_->utf8 += "=\"";
+    escapeAttribute(utf8, s_->utf8);
+    s_->utf8 += '"';
+}
+
+void StreamWriter::text(const QString& value) {
+    escapeText(cleanText(value).toUtf8(), s_->scratch);
+    appendText(s_->scratch);
+}
+
+void StreamWriter::text(std::string_view utf8) {
+    if (!plainAscii(utf8)) return text(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    appendText(utf8);
+}
+
+void StreamWriter::appendText(std::string_view escaped) {
+    if (escaped.empty()) return;
+    if (s_->open.empty() || s_->open.back().children)
+        throw Error(QStringLiteral("Текст XML вне элемента или рядом с вложенными элементами"));
+    s_->closeTag();
+    s_->open.back().text = true;
+    s_->utf8 += escaped;
+}
+
+void StreamWriter::element(const char* name, const QString& value) {
+    start(name);
+    text(value);
+    end();
+}
+
+void StreamWriter::element(const char* name, std::string_view utf8) {
+    start(name);
+    text(utf8);
+    end();
+}
+
+void StreamWriter::end() {
+    if (s_->open.empty()) throw Error(QStringLiteral("Нет открытого элемента XML"));
+    const State::Open top = s_->open.back();
+    s_->open.pop_back();
+    if (s_->tagOpen) {
+        s_->utf8 += "/>";
+        s_->tagOpen = false;
+        return;
+    }
+    if (top.children) s_->indent(s_->open.size());
+    s_->utf8 += "</";
+    s_->utf8 += top.name;
+    s_->utf8 += '>';
+}
+
+QByteArray StreamWriter::finish() {
+    while (!s_->open.empty()) end();
+    s_->utf8 += '\n';
+    xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler("windows-1251");
+    if (!handler) throw Error(QStringLiteral("Нет преобразования в кодировку windows-1251"));
+    std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> out(xmlBufferCreateSize(256), xmlBufferFree);
+    QByteArray result;
+    result.reserve(qsizetype(s_->utf8.size()));
+    // windows-1251 keeps ASCII as it is: only the runs of other characters go
+    // through the encoder, which writes character references where it must.
+    const char* p = s_->utf8.data();
+    const char* const e = p + s_->utf8.size();
+    int rc = 0;
+    while (p < e && rc >= 0) {
+        const char* run = p;
+        while (p < e && static_cast<unsigned char>(*p) < 0x80) ++p;
+        result.append(run, p - run);
+        run = p;
+        while (p < e && static_cast<unsigned char>(*p) >= 0x80) ++p;
+        if (p == run) continue;
+        std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> in(xmlBufferCreateStatic(const_cast<char*>(run), size_t(p - run)),
+                                                             xmlBufferFree);
+        if (!in || !out) {
+            rc = -1;
+            break;
+        }
+        xmlBufferEmpty(out.get());
+        while (xmlBufferLength(in.get()) > 0 && rc >= 0) rc = xmlCharEncOutFunc(handler, out.get(), in.get());
+        result.append(reinterpret_cast<const char*>(xmlBufferContent(out.get())), xmlBufferLength(out.get()));
+    }
+    xmlCharEncCloseFunc(handler);
+    check(rc);
+    return result;
 }
 
 }  // namespace trelon::xml

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,38 @@ public:
 
 private:
     _xmlDoc* doc_ = nullptr;
+};
+
+// Writes one document element by element straight into windows-1251 text,
+// for documents too large to hold as a tree. Same output as Writer: the
+// declaration, two-space indentation, "<name/>" for an empty element,
+// character references outside windows-1251, cleaned texts.
+class StreamWriter {
+public:
+    explicit StreamWriter(const char* rootName);
+    ~StreamWriter();
+    StreamWriter(const StreamWriter&) = delete;
+    StreamWriter& operator=(const StreamWriter&) = delete;
+
+    // Names are fixed ASCII texts of the program.
+    void start(const char* name);
+    void attribute(const char* name, const QString& value);
+    void attribute(const char* name, std::string_view utf8);
+    // Text of the open element (after its attributes).
+    void text(const QString& text);
+    void text(std::string_view utf8);
+    // An element holding only text; an empty text gives "<name/>".
+    void element(const char* name, const QString& text);
+    void element(const char* name, std::string_view utf8);
+    void end();
+    // Closes every open element and returns the document.
+    QByteArray finish();
+
+private:
+    void check(int rc);
+    void appendText(std::string_view escaped);
+    struct State;
+    State* s_;
 };
 
 // The text as the writer stores it (see Writer).

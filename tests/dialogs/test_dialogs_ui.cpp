@@ -2,6 +2,7 @@
 #include "cardeditors.h"
 #include "cardfixture.h"
 #include "commands.h"
+#include "frmdata.h"
 #include "frminfo.h"
 #include "frmlogo.h"
 #include "settings.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
@@ -129,6 +131,31 @@ TEST_F(FirstStartDialogTest, BlankNameKeepsTheDialogOpen) {
     EXPECT_EQ(organisations(), 0);
 }
 
+TEST_F(FirstStartDialogTest, RealMainWindowShowsTheTypedName) {
+    QPointer<ws::TfrmData> main;
+    FirstStartHooks hooks;
+    hooks.openMainWindow = [&main] {
+        main = ws::TfrmData::createAndShow();
+        return main != nullptr;
+    };
+    hooks.endProgram = [this] { ++ended_; };
+    dialog_ = showFirstStartDialog(hooks);
+    typeText(dialog_->memo(), QStringLiteral("Филиал в Казани"));
+    QTest::mouseClick(dialog_->saveButton(), Qt::LeftButton);
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->workspace().organisations().size(), 1u);
+    EXPECT_EQ(main->workspace().organisations()[0].name, QStringLiteral("Филиал в Казани"));
+    EXPECT_EQ(main->TypeDB(), 1);
+    settle();
+    EXPECT_TRUE(messages_.messages().empty()) << "before closing";
+    main->close();  // deletes itself
+    settle();
+    EXPECT_TRUE(main.isNull());
+    EXPECT_EQ(ended_, 0);
+    EXPECT_TRUE(dialog_.isNull());
+    for (const auto& m : messages_.messages()) ADD_FAILURE() << m.caption.toStdString() << ": " << m.text.toStdString();
+}
+
 // --- details window -----------------------------------------------------------
 
 class DetailsWindowTest : public test::CardDbTest {
@@ -208,15 +235,28 @@ TEST_F(DetailsWindowTest, EditorsTakeOnlyTheirKeys) {
 
 TEST_F(DetailsWindowTest, LeavingAFieldPostsIt) {
     open();
-    window_->activateWindow();
+    QApplication::setActiveWindow(window_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
     QLineEdit* okogu = line("OKOGU");
-    okogu->setFocus(Qt::OtherFocusReason);
+    okogu->setFocus(Qt::TabFocusReason);
     typeText(okogu, QStringLiteral("1322500"));
-    line("Vedomst")->setFocus(Qt::TabFocusReason);
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(okogu, &out);
+    auto* date = window_->findChild<QDateEdit*>(QStringLiteral("Data"));
+    ASSERT_NE(date, nullptr);
+    date->setFocus(Qt::TabFocusReason);
     settle();
     EXPECT_EQ(stored("OKOGU", 1000), QStringLiteral("1322500"));
+
+    date->setDate(QDate(2016, 2, 29));
+    line("Vedomst")->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(stored("Data", 1000), QStringLiteral("2016-02-29 00:00:00"));
+
+    // Delete empties the date.
+    date->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(date, Qt::Key_Delete);
+    line("Vedomst")->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(stored("Data", 1000), QString());
 }
 
 TEST_F(DetailsWindowTest, ClearedBranchNameIsRefusedAndRestored) {
@@ -269,6 +309,31 @@ TEST_F(DetailsWindowTest, AddAndDeleteBranchFromTheToolbar) {
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM T_INSTITUTION WHERE ID = 1003")).toInt(), 0);
 }
 
+TEST_F(DetailsWindowTest, AddBranchDialogRefusesBlankAndCancelWritesNothing) {
+    open();
+    window_->addBranchAction()->trigger();
+    QPointer<BranchNameDialog> dialog = window_->findChild<BranchNameDialog*>();
+    ASSERT_TRUE(dialog);
+    typeText(dialog->memo(), QStringLiteral("  "));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(messages_.messages().size(), 1u);
+    EXPECT_EQ(messages_.messages()[0].text, text::EmptyBranchName);
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM T_INSTITUTION")).toInt(), 3);
+
+    // A carried-over organisation opens no dialog at all.
+    conn().exec(QStringLiteral("UPDATE T_INSTITUTION SET P1 = 1 WHERE ID = 1000"));
+    window_->reload();
+    window_->addBranchAction()->trigger();
+    EXPECT_EQ(window_->findChild<BranchNameDialog*>(), nullptr);
+    EXPECT_EQ(messages_.messages().back().text,
+              QStringLiteral("Запрещено изменение загруженной информации из формы № РДН-1"));
+}
+
 TEST_F(DetailsWindowTest, ClosingPostsThenActivatesAndReloads) {
     open();
     QLineEdit* web = line("Website");
@@ -290,6 +355,36 @@ TEST_F(DetailsWindowTest, BranchDatabaseHidesBranchCommands) {
     EXPECT_FALSE(window_->addBranchAction()->isVisible());
     EXPECT_FALSE(window_->deleteBranchAction()->isVisible());
     EXPECT_TRUE(line("NAME")->isEnabled());
+}
+
+// With the real main window: its activation and reload run when the details
+// window closes, so a deleted branch is gone from its organisation list.
+TEST_F(DetailsWindowTest, MainWindowForgetsADeletedBranchAfterClosing) {
+    auto* main = new ws::TfrmData();
+    main->FormShow();
+    main->show();
+    ASSERT_EQ(main->workspace().organisations().size(), 3u);
+    ASSERT_TRUE(main->CheckBrowse());
+
+    DetailsHooks hooks;
+    hooks.typeDB = main->TypeDB();
+    hooks.dbActivate = [main] { main->DbActivate(); };
+    hooks.reloadSection = [main] { main->cxPageControl1Change(); };
+    window_ = openDetailsWindow(main, hooks);
+    chooseInTree(1002);
+    messages_.script({msg::Answer::Yes});
+    window_->deleteBranchAction()->trigger();
+    window_->closeAction()->trigger();
+    settle();
+    EXPECT_TRUE(window_.isNull());
+
+    const auto& orgs = main->workspace().organisations();
+    ASSERT_EQ(orgs.size(), 2u);
+    for (const auto& o : orgs) EXPECT_NE(o.id, 1002);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT count(*) FROM T_DATA WHERE ID = 1002")).toInt(), 0);
+    for (const auto& m : messages_.messages()) EXPECT_NE(m.caption, msg::caption::Error) << m.text.toStdString();
+    main->close();
+    delete main;
 }
 
 // --- about box and help ---------------------------------------------------------

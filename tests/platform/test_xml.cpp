@@ -136,3 +136,59 @@ TEST(XmlWriter, CleansTextsAndRefusesBadNames) {
     EXPECT_THROW(w.root().add(QStringLiteral("a b")), Error);
     EXPECT_THROW(w.root().add(QString()), Error);
 }
+
+TEST(XmlStreamWriter, WritesWhatTheTreeWriterWrites) {
+    // Texts: Cyrillic, outside windows-1251, markup characters, control
+    // characters, quotes, carriage return, empty.
+    const QString texts[] = {
+        QStringLiteral("Голова «А» №5"), QStringLiteral("a😀b"), QStringLiteral("<&>\"'"),
+        QStringLiteral("x\x01y\x1fz"), QStringLiteral("line\r\nnext"), QString(), QStringLiteral("12,5"),
+    };
+    StreamWriter stream("Report");
+    stream.start("List");
+    for (const QString& t : texts) {
+        stream.start("Item");
+        stream.attribute("Key", t);
+        stream.end();  // an element with an attribute and no text
+        stream.element("Item", t);
+    }
+    stream.end();
+    stream.start("Empty");
+    stream.end();
+    stream.start("Row");
+    stream.attribute("ID", std::string_view("1"));
+    stream.start("Column");
+    stream.attribute("Field", std::string_view("GR3"));
+    stream.end();
+    stream.element("Column", std::string_view("3"));
+    const QByteArray streamed = stream.finish();
+    // The same document through the tree writer.
+    Writer same(QStringLiteral("Report"));
+    Writer::Node l2 = same.root().add(QStringLiteral("List"));
+    for (const QString& t : texts) {
+        l2.add(QStringLiteral("Item")).attribute(QStringLiteral("Key"), t);
+        l2.add(QStringLiteral("Item"), t);
+    }
+    same.root().add(QStringLiteral("Empty"));
+    Writer::Node r2 = same.root().add(QStringLiteral("Row"));
+    r2.attribute(QStringLiteral("ID"), QStringLiteral("1"));
+    r2.add(QStringLiteral("Column")).attribute(QStringLiteral("Field"), QStringLiteral("GR3"));
+    r2.add(QStringLiteral("Column"), QStringLiteral("3"));
+    EXPECT_EQ(streamed, same.toWindows1251());
+    EXPECT_TRUE(streamed.contains("&#128512;"));
+    EXPECT_THROW(stream.start("bad name"), Error);
+}
+
+TEST(XmlStreamWriter, RefusesMisplacedAttributesAndText) {
+    StreamWriter w("R");
+    w.element("A", std::string_view("x"));
+    EXPECT_THROW(w.attribute("b", std::string_view("c")), Error);  // the start tag of A is closed
+    EXPECT_THROW(w.text(QStringLiteral("beside A")), Error);        // R holds elements
+    w.start("B");
+    w.text(std::string_view("t"));
+    EXPECT_THROW(w.start("C"), Error);  // B holds text
+    w.end();
+    w.end();
+    EXPECT_THROW(w.end(), Error);
+    EXPECT_EQ(w.finish(), QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<R>\n  <A>x</A>\n  <B>t</B>\n</R>\n"));
+}

@@ -75,6 +75,22 @@ TEST_F(ControllerTest, AFailedActivationIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(messages.messages()[0].icon, msg::Icon::Warning);
 }
 
+TEST_F(ControllerTest, AnActivationGivenByTheCallerIsReportedTheSameWay) {
+    int calls = 0;
+    Workspace other([]() -> db::Connection& { return DM->DBConn(); },
+                    [&]() -> int {
+                        if (++calls == 2) throw db::Error(QStringLiteral("нет файла"));
+                        return 1;
+                    },
+                    {});
+    EXPECT_TRUE(other.activate());
+    EXPECT_EQ(other.typeDB(), 1);
+    EXPECT_EQ(other.organisations().size(), 3u);
+    EXPECT_FALSE(other.activate());
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, "Ошибка подключения к БД - нет файла");
+}
+
 TEST_F(ControllerTest, OpeningASectionCreatesItsFixedRowsAndFiltersTheGrids) {
     ws->openSection(19);
     FigureGrid* main = ws->grid(19, false);

@@ -6,18 +6,27 @@
 #include "messages.h"
 #include "orgchooser.h"
 #include "paths.h"
+#include "report_view.h"
+#include "settings.h"
+#include "shelltreeview.h"
+#include "zip.h"
 #include "tempdir.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QGraphicsView>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
+#include <QPushButton>
 
 using namespace trelon;
 using namespace trelon::ws;
@@ -43,7 +52,8 @@ protected:
         w->resize(1200, 800);
         w->show();
         QApplication::setActiveWindow(w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        // Without a window manager (a bare X server) the window is shown but never active.
+        if (!QTest::qWaitForWindowActive(w)) ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     }
     void TearDown() override {
         if (w) {
@@ -197,11 +207,15 @@ TEST_F(FrmDataTest, ToolbarFollowsTheKindOfDatabaseAndTheSelectedOrganisation) {
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM T_DATA WHERE ID = 1001 AND ID_SECTION = 5")).toInt() > 0, true)
         << "the open section was reloaded for the branch";
 
-    // Closing the drop-down without a choice keeps the branch and reloads.
+    // Closing the drop-down without a choice keeps the branch and reloads,
+    // and the cursor stays on its cell.
+    FigureTableView* v5 = w->gridView(5);
+    v5->setCurrentIndex(cell(v5, 3, 4));
     chooser->dropDown();
     chooser->closeUp(false);
     QApplication::processEvents();
     EXPECT_EQ(w->workspace().selectedOrganisation()->id, 1001);
+    EXPECT_EQ(v5->currentIndex(), cell(v5, 3, 4));
 }
 
 TEST_F(FrmDataTest, ABranchDatabaseShowsItsOwnMenu) {
@@ -220,7 +234,7 @@ TEST_F(FrmDataTest, ATypedValueIsStoredUnderItsSectionWhenTheTabChanges) {
     openTab(5);
     FigureTableView* v = w->gridView(5);
     ASSERT_NE(v, nullptr);
-    QAbstractItemModelTester tester(v->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(v->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     const ReadOnlyCells& locks = w->workspace().readOnlyCells();
     // A free figure cell of row 2.
     int col = 0;
@@ -246,6 +260,45 @@ TEST_F(FrmDataTest, ATypedValueIsStoredUnderItsSectionWhenTheTabChanges) {
     EXPECT_EQ(v->currentIndex().column(), col) << "Enter goes on to the next cell";
     w->CheckBrowse();
     EXPECT_EQ(figure(5, 2, col), 7);
+}
+
+TEST_F(FrmDataTest, KeyFiltersOfTheYesNoAndWholeNumberRows) {
+    open();
+    openTab(3);
+    FigureTableView* v = w->gridView(3);
+    const QModelIndex yesNo = cell(v, 1, 3);
+    ASSERT_TRUE(yesNo.flags() & Qt::ItemIsEditable);
+    type(v, yesNo, QStringLiteral("2"));
+    ASSERT_NE(editor(v), nullptr);
+    EXPECT_EQ(editor(v)->text(), "0") << "2 has no effect";
+    type(v, yesNo, QStringLiteral("1"));
+    EXPECT_EQ(editor(v)->text(), "1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(figure(3, 1, 3), 1) << "stored at once, without a post";
+
+    openTab(23);
+    v = w->gridView(23);
+    type(v, cell(v, 25, 3), QStringLiteral("1,5"));
+    EXPECT_EQ(editor(v)->text(), "1,5") << "row 25 takes decimals";
+    v->commitActiveEditor();
+    type(v, cell(v, 24, 3), QStringLiteral("1,5"));
+    EXPECT_EQ(editor(v)->text(), "15") << "row 24 takes no separator";
+    w->CheckBrowse();
+    EXPECT_EQ(figure(23, 24, 3), 15);
+    EXPECT_EQ(figure(23, 25, 3), 1.5) << "rounded to the column's format \"0.#\"";
+}
+
+TEST_F(FrmDataTest, LeavingTheGridPostsItsEdit) {
+    open();
+    openTab(5);
+    FigureTableView* v = w->gridView(5);
+    type(v, cell(v, 3, 4), QStringLiteral("21"));
+    ASSERT_NE(editor(v), nullptr);
+    w->findChild<OrgChooser*>(QStringLiteral("List_Inst"))->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(figure(5, 3, 4), 21);
 }
 
 TEST_F(FrmDataTest, ALockedCellRefusesTypingAndPaste) {
@@ -307,12 +360,100 @@ TEST_F(FrmDataTest, WrongTextIsReportedAfterTheEditAndTheOldValueKept) {
     open();
     FigureTableView* v = w->gridView(1);
     const QModelIndex at = cell(v, 1, 3);
-    EXPECT_FALSE(v->model()->setData(at, QStringLiteral("12345678901")));
+    type(v, at, QStringLiteral("12345678901"));
+    ASSERT_NE(editor(v), nullptr);
+    EXPECT_EQ(editor(v)->text(), "12345678901") << "typed in full, refused by the entry rule";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
     QApplication::processEvents();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text, "Значение превышает предельно допустимое.");
     EXPECT_EQ(messages.messages()[0].caption, "Ошибка");
     EXPECT_EQ(at.data().toString(), "0");
+}
+
+TEST_F(FrmDataTest, TheDetailsWindowReconnectsAndTheOpenSectionComesBack) {
+    open();
+    openTab(5);
+    FigureTableView* v = w->gridView(5);
+    type(v, cell(v, 1, 3), QStringLiteral("8"));
+    w->action(QStringLiteral("dxBarButtonInfo"))->trigger();
+    EXPECT_EQ(figure(5, 1, 3), 8) << "posted before the window opened";
+    QWidget* details = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets()) {
+        if (t != w && t->isVisible() && t->inherits("trelon::dlg::TfrmInfo")) details = t;
+    }
+    ASSERT_NE(details, nullptr);
+    details->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(dm->isConnected());
+    ASSERT_GT(v->model()->rowCount(), 0) << "the section is loaded again";
+    EXPECT_EQ(v->model()->data(cell(v, 1, 3)).toString(), "8");
+}
+
+TEST_F(FrmDataTest, ADesignedGridShowsItsSectionAndIsPostedLikeTheBuiltOnes) {
+    open();
+    GridDef def;
+    def.objectName = QStringLiteral("DBGridEh46");
+    def.section = 8;
+    def.frozenColumns = 2;
+    def.columns = {{1, true, QStringLiteral("Наименование показателей|1"), 200, QStringLiteral("ID_ROW_NAME")},
+                   {2, true, QStringLiteral("№ строки|2"), 40, QStringLiteral("ID_ROW_NUM_Display"), Align::Center},
+                   {3, false, QStringLiteral("Принято|5"), 60, QStringLiteral("GR5"), Align::Default, "0", "0"}};
+    FigureGrid grid(def, false);
+    FigureTableModel model(&grid);
+    FigureTableView view;
+    view.setFigureModel(&model);
+    w->addDesignedGrid(&view, 8, [this] { return w->workspace().dataset(Dataset::Data); });
+    EXPECT_EQ(model.rowCount(), 0);
+    openTab(8);
+    ASSERT_EQ(model.rowCount(), 4) << "the fixed rows 01 to 04 of the totals page";
+    EXPECT_EQ(model.index(1, 1).data().toString(), "02");
+    EXPECT_TRUE(model.setData(model.index(1, 2), QStringLiteral("-4")));
+    openTab(5);
+    EXPECT_EQ(stored(QStringLiteral("SELECT GR5 FROM T_DATA WHERE ID = 1000 AND ID_VO = 1 AND ID_SECTION = 8 AND "
+                                    "ID_ROW = 2 AND DIC_VAL = 0"))
+                  .toDouble(),
+              -4);
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(FrmDataTest, TheControlCommandPostsFirstAndShowsItsProtocolInThePanel) {
+    open();
+    openTab(5);
+    FigureTableView* v = w->gridView(5);
+    type(v, cell(v, 2, 4), QStringLiteral("3"));
+    w->action(QStringLiteral("dxBarButtonControl"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(figure(5, 2, 4), 3) << "posted before the rules read the database";
+    EXPECT_TRUE(w->protocolPanel()->isVisible() || !messages.messages().empty());
+    for (const auto& m : messages.messages()) EXPECT_NE(m.caption, "Ошибка") << m.text.toStdString();
+}
+
+TEST_F(FrmDataTest, TheWheelScrollsTheProtocolOnlyWhileItIsShown) {
+    open();
+    report::PreparedReport r;
+    r.sheetMm = QSizeF(210, 297);
+    r.pages = {report::Page{}, report::Page{}, report::Page{}};
+    w->protocolPreview()->setReport(r);
+    QApplication::processEvents();
+    QScrollBar* bar = w->protocolPreview()->graphicsView()->verticalScrollBar();
+    FigureTableView* grid = w->gridView(1);
+    auto wheel = [&] {
+        const QPointF at(10, 10);
+        QWheelEvent e(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &e);
+    };
+    bar->setValue(0);
+    wheel();
+    EXPECT_EQ(bar->value(), 0) << "hidden protocol: no effect";
+    w->protocolPanel()->show();
+    QApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    wheel();
+    EXPECT_EQ(bar->value(), std::min(120, bar->maximum())) << "once per turn, by the wheel's delta";
 }
 
 // Not a check: writes a picture of every tab for a person to look at.
@@ -327,6 +468,56 @@ TEST_F(FrmDataTest, DISABLED_Screens) {
         QTest::qWait(20);
         w->grab().save(QStringLiteral("%1/tab_%2.png").arg(out).arg(s, 2, 10, QLatin1Char('0')));
     }
+    openTab(5);
+    auto* chooser = w->findChild<OrgChooser*>(QStringLiteral("List_Inst"));
+    chooser->dropDown();
+    QTest::qWait(50);
+    chooser->tree()->window()->grab().save(out + QStringLiteral("/chooser.png"));
+    chooser->closeUp(false);
+    FigureTableView* v = w->gridView(26);
+    openTab(26);
+    v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->maximum());
+    v->setCurrentIndex(v->model()->index(3, 12));
+    QTest::qWait(50);
+    w->grab().save(out + QStringLiteral("/scrolled_26.png"));
 }
 
 }  // namespace
+
+// The toolbar commands of the output files go through the gates and the
+// folder chooser of the real window.
+TEST_F(FrmDataTest, FileCommandsGoThroughTheGatesAndTheChooser) {
+    open();
+    msg::Recorder rec;
+    bool chooserShown = false;
+    // Presses OK in the chooser when it shows; closes it after a while should a test step not expect it.
+    auto answerChooser = [&chooserShown] {
+        QTimer::singleShot(0, [&chooserShown] {
+            QTRY_VERIFY_WITH_TIMEOUT(exchange::frmShellTView && exchange::frmShellTView->isVisible(), 3000);
+            chooserShown = true;
+            QTest::mouseClick(exchange::frmShellTView->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+    };
+
+    // The head organisation has no figures: the gate refuses, no chooser.
+    w->action(QStringLiteral("dxBarButtonMakeXML"))->trigger();
+    EXPECT_EQ(exchange::frmShellTView, nullptr);
+    ASSERT_FALSE(rec.messages().empty());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Outputdata"))));
+
+    // A branch with one figure that breaks no rule passes its gate and gets its file.
+    rec.clear();
+    dm->DBConn().exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, GR3) "
+                                     "VALUES (1001, 18, 0, 1, 1, 0, 1)"));
+    w->workspace().selectOrganisation(1001);
+    answerChooser();
+    w->action(QStringLiteral("dxBarButtonMakeForMainInst"))->trigger();
+    EXPECT_TRUE(chooserShown);
+    const QString archive = path(QStringLiteral("SubmitData/db1trlf.zip"));
+    ASSERT_TRUE(QFileInfo::exists(archive));
+    zip::ReadOptions o;
+    o.password = settings::archivePassword();
+    EXPECT_FALSE(zip::Reader(archive).read(QStringLiteral("db1trlf.xml"), o).isEmpty());
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("db1trlf.zip"))) << rec.messages()[0].text.toStdString();
+}

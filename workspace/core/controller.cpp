@@ -1,28 +1,13 @@
 #include "controller.h"
 
-#include "dm.h"
+#include "activation.h"
 #include "fixedrows.h"
 #include "messages.h"
 #include "totals.h"
 
 namespace trelon::ws {
 
-int reconnectDatabase() {
-    if (!DM) throw db::Error(QStringLiteral("Модуль данных не создан"));
-    if (DM->isConnected()) DM->disconnect();
-    DM->connect();
-    const QVariant t = DM->DBConn().scalar(QStringLiteral("SELECT TYPE_DB FROM T_TYPE_DB"));
-    bool ok = false;
-    const int type = t.toString().toInt(&ok);
-    if (!ok) throw db::Error(QStringLiteral("Таблица T_TYPE_DB не содержит вида базы данных"));
-    return type;
-}
-
-Workspace::Workspace()
-    : Workspace([]() -> db::Connection& { return DM->DBConn(); }, reconnectDatabase,
-                [] {
-                    if (DM) DM->disconnect();
-                }) {}
+Workspace::Workspace() = default;
 
 Workspace::Workspace(ConnectionFn connection, std::function<int()> activate, std::function<void()> disconnect)
     : connection_(std::move(connection)), activate_(std::move(activate)), disconnect_(std::move(disconnect)) {}
@@ -87,6 +72,16 @@ FigureGrid* Workspace::grid(int s, bool appendix) {
 }
 
 db::RecordSet* Workspace::dataset(Dataset d) const {
+    // The breakdown, programme and list sets are the data module's.
+    if (d == Dataset::DataR || d == Dataset::PovKval || d == Dataset::ListFil || d == Dataset::ListUch) {
+        if (!DM || !DM->isConnected()) return nullptr;
+        switch (d) {
+        case Dataset::DataR: return DM->T_Data_R.get();
+        case Dataset::PovKval: return DM->T_POV_KVAL.get();
+        case Dataset::ListFil: return DM->T_LIST_FIL.get();
+        default: return DM->T_LIST_UCH.get();
+        }
+    }
     const auto it = sets_.find(d);
     return it == sets_.end() ? nullptr : it->second.get();
 }
@@ -94,12 +89,19 @@ db::RecordSet* Workspace::dataset(Dataset d) const {
 bool Workspace::activate() {
     unload();
     bool ok = true;
-    try {
-        typeDB_ = activate_();
-        readOrganisationList();
-    } catch (const db::Error& e) {
-        msg::errorWarning(QStringLiteral("Ошибка подключения к БД - ") + e.text());
-        ok = false;
+    if (activate_) {
+        try {
+            typeDB_ = activate_();
+            readOrganisationList();
+        } catch (const std::exception& e) {
+            msg::errorWarning(ConnectErrorPrefix + QString::fromUtf8(e.what()));
+            ok = false;
+        }
+    } else {
+        // Reports its own failure; the kind read so far stays.
+        const Activation a = activateDatabase(*DM, [this](db::Connection&) { readOrganisationList(); });
+        if (a.typeDB) typeDB_ = *a.typeDB;
+        ok = a.ok;
     }
     if (loaded) loaded();
     return ok;
@@ -149,6 +151,9 @@ void Workspace::unload() {
     for (auto& [s, g] : grids_) g->bind(nullptr, 0);
     for (auto& [s, g] : appendixGrids_) g->bind(nullptr, 0);
     sets_.clear();
+    for (const Dataset d : {Dataset::DataR, Dataset::PovKval}) {
+        if (db::RecordSet* rs = dataset(d)) rs->close();
+    }
     isLoaded_ = false;
 }
 
@@ -174,6 +179,9 @@ void Workspace::reload() {
         cells_ = loadReadOnlyCells(conn(), kFormId, s, carriedOver());
     } catch (...) {
         sets_.clear();
+        for (const Dataset d : {Dataset::DataR, Dataset::PovKval}) {
+            if (db::RecordSet* rs = dataset(d)) rs->close();
+        }
         cells_.clear();
         if (loaded) loaded();
         throw;
@@ -263,42 +271,42 @@ void Workspace::openBreakdown(int org, const BreakdownPage& page, int vo) {
     db::Connection& c = conn();
     QVariantList values;
     for (int v : page.queryValues) values << v;
-    auto names = std::make_shared<std::map<qint64, QString>>();
+    dicNames_.clear();
     {
         db::Query q = c.selectFrom(page.query, values);
         const int id = q.columnIndex(QStringLiteral("ID_DIC"));
         const int text = q.columnIndex(QStringLiteral("KOD_NAME"));
-        while (id >= 0 && text >= 0 && q.next()) (*names)[q.value(id).toLongLong()] = q.value(text).toString();
+        while (id >= 0 && text >= 0 && q.next()) dicNames_[q.value(id).toLongLong()] = q.value(text).toString();
     }
-    auto rs = std::make_unique<db::RecordSet>(
-        c, QStringLiteral("T_DATA"),
-        QStringLiteral("ID = :ID AND ID_FORM = :ID_FORM AND ID_VO = :ID_VO AND ID_SECTION = :ID_SECTION AND "
-                       "ID_ROW = :ID_Row AND DIC_VAL <> 0"),
-        QStringLiteral("ID_ROW, rowid"));
+    db::RecordSet* rs = dataset(Dataset::DataR);
+    if (!rs) throw db::Error(QStringLiteral("Нет набора данных T_Data_R"));
     setFigureParams(*rs, org, kFormId, vo, page.section);
     rs->param(QStringLiteral(":ID_Row"), page.fixedRow);
     rs->open();
-    rs->addLookupField(QStringLiteral("Dic_Val_Name"), QStringLiteral("DIC_VAL"), [names](const QVariant& k) {
-        const auto it = names->find(k.toLongLong());
-        return it == names->end() ? QVariant() : QVariant(it->second);
-    });
-    sets_[Dataset::DataR] = std::move(rs);
+    if (rs->fieldIndex(QStringLiteral("Dic_Val_Name")) < 0) {
+        rs->addLookupField(QStringLiteral("Dic_Val_Name"), QStringLiteral("DIC_VAL"), [this](const QVariant& k) {
+            const auto it = dicNames_.find(k.toLongLong());
+            return it == dicNames_.end() ? QVariant() : QVariant(it->second);
+        });
+    }
 }
 
 void Workspace::openPov(int org, bool programmes) {
     db::Connection& c = conn();
-    const QString where = programmes ? QStringLiteral("ID = :ID AND ID_FORM = :ID_FORM AND ID_VO = :ID_VO AND "
-                                                      "ID_SECTION = :ID_SECTION AND ID_ROW = 1 AND DIC_VAL <> 0")
-                                     : kFigureWhere;
-    auto rs = std::make_unique<db::RecordSet>(c, QStringLiteral("T_POV_KVAL"), where,
-                                              programmes ? QStringLiteral("rowid") : kFigureOrder);
+    if (programmes) {
+        db::RecordSet* rs = dataset(Dataset::PovKval);
+        if (!rs) throw db::Error(QStringLiteral("Нет набора данных T_POV_KVAL"));
+        setFigureParams(*rs, org, kFormId, 0, 44);
+        rs->param(QStringLiteral(":ID_Row"), 1);
+        rs->open();
+        return;
+    }
+    auto rs = std::make_unique<db::RecordSet>(c, QStringLiteral("T_POV_KVAL"), kFigureWhere, kFigureOrder);
     setFigureParams(*rs, org, kFormId, 0, 44);
     rs->open();
-    if (!programmes) {
-        addRowLookups(*rs, rowCaptions(c, kFormId, 44));
-        rs->beforePost = [this](db::RecordSet& r) { limitsBeforePost(r); };
-    }
-    sets_[programmes ? Dataset::PovKval : Dataset::DataPovKval] = std::move(rs);
+    addRowLookups(*rs, rowCaptions(c, kFormId, 44));
+    rs->beforePost = [this](db::RecordSet& r) { limitsBeforePost(r); };
+    sets_[Dataset::DataPovKval] = std::move(rs);
 }
 
 void Workspace::limitsBeforePost(db::RecordSet& rs) {
@@ -344,10 +352,19 @@ bool Workspace::commitPending() {
     return ok;
 }
 
+void Workspace::release() {
+    unload();
+    if (loaded) loaded();
+}
+
 bool Workspace::close() {
     if (!commitPending()) return false;
     unload();
-    if (disconnect_) disconnect_();
+    if (disconnect_) {
+        disconnect_();
+    } else if (DM) {
+        DM->disconnect();
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 // The working context of the main window and what the user does to it:
 // choose an organisation, a section, a sub-page, a form of study; post what
 // is pending; reload. Windows forward their events here and render the result.
+#include "dm.h"
 #include "figureedit.h"
 #include "gridplan.h"
 #include "lockpolicy.h"
@@ -14,15 +15,15 @@
 
 namespace trelon::ws {
 
-// Reconnects the data module's connection and reads the kind of database
-// (0 head organisation's, 1 branch's). Throws db::Error.
-int reconnectDatabase();
-
+// Works on the data module DM: its connection, its shared datasets and its
+// activation.
 class Workspace {
 public:
     using ConnectionFn = std::function<db::Connection&()>;
-    // Without arguments: the data module's connection and activation.
+    // The data module's connection and activation.
     Workspace();
+    // activate reconnects and returns the kind of database (0 head
+    // organisation's, 1 branch's), throwing on failure; disconnect closes.
     Workspace(ConnectionFn connection, std::function<int()> activate, std::function<void()> disconnect);
     ~Workspace();
 
@@ -30,6 +31,9 @@ public:
     std::function<void()> commitEditors;  // commit open cell editors into their grids
     std::function<void()> aboutToUnload;  // the datasets are about to be replaced
     std::function<void()> loaded;         // a load ended (also a failed one)
+
+    // The connection every query of the workspace runs on.
+    db::Connection& connection() const { return conn(); }
 
     // Context.
     int form() const { return kFormId; }
@@ -44,6 +48,8 @@ public:
     int currentVO() const { return vo_; }
     const ReadOnlyCells& readOnlyCells() const { return cells_; }
     InfoLine info(const QString& tabCaption) const { return infoLine(tabCaption, vo_); }
+    // Classifier texts (KOD_NAME by ID_DIC) of the open breakdown sub-page.
+    const std::map<qint64, QString>& classifierTexts() const { return dicNames_; }
     // What is loaded now (the plan carries section, sub-page and form of study).
     const LoadPlan& loadedPlan() const { return loaded_; }
     int loadedOrganisation() const { return loadedOrg_; }
@@ -73,12 +79,15 @@ public:
     // recompute totals after a breakdown page. A refused post cancels that
     // row's edit and is reported; returns false then.
     bool commitPending();
+    // Lets go of every dataset (before another window reconnects the
+    // database); the grids show nothing until the next reload.
+    void release();
     // FormClose: post, then disconnect. False (and still connected) when a
     // post was refused.
     bool close();
 
 private:
-    db::Connection& conn() const { return connection_(); }
+    db::Connection& conn() const { return connection_ ? connection_() : DM->DBConn(); }
     void unload();
     void openData(int org, int section);
     void openBreakdown(int org, const BreakdownPage& page, int vo);
@@ -88,6 +97,7 @@ private:
     ConnectionFn connection_;
     std::function<int()> activate_;
     std::function<void()> disconnect_;
+    std::map<qint64, QString> dicNames_;  // classifier texts of the breakdown page
     int typeDB_ = 0;
     std::vector<Organisation> orgs_;
     int selectedId_ = 0;

@@ -36,7 +36,7 @@ QWidget* FigureDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const KeyRule rule = model->grid()->keyRule(index.row(), index.column());
     e->setValidator(new KeyRuleValidator(rule, e));
-    e->setMaxLength(rule.integerField ? 8 : 10);
+    // No length cap here: a text too long is refused by the entry rule with its message.
     return e;
 }
 
@@ -54,7 +54,7 @@ void FigureDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     const auto look = CellLook(index.data(FigureTableModel::LookRole).toInt());
     if (look == CellLook::Plain) {
         QStyleOptionViewItem opt(option);
-        if (index.column() < 2) opt.textElideMode = Qt::ElideRight;
+        if (index.data(FigureTableModel::LabelRole).toBool()) opt.textElideMode = Qt::ElideRight;
         QStyledItemDelegate::paint(p, opt, index);
         return;
     }
@@ -185,6 +185,24 @@ void FigureTableView::currentChanged(const QModelIndex& current, const QModelInd
     if (model_ && current.isValid() && current.row() != previous.row()) model_->setCurrentRow(current.row());
 }
 
+void FigureTableView::rememberCursor() {
+    const QModelIndex i = currentIndex();
+    if (!model_ || !i.isValid()) return;
+    cursorRow_ = model_->grid()->storedRow(i.row());
+    cursorCol_ = i.column();
+}
+
+void FigureTableView::restoreCursor() {
+    if (!model_ || cursorRow_ < 0) return;
+    const FigureGrid* g = model_->grid();
+    for (int r = 0; r < g->rowCount(); ++r) {
+        if (g->storedRow(r) == cursorRow_) {
+            setCurrentIndex(model_->index(r, cursorCol_));
+            return;
+        }
+    }
+}
+
 void FigureTableView::commitActiveEditor() {
     QWidget* editor = indexWidget(currentIndex());
     if (!editor) return;
@@ -200,6 +218,9 @@ void FigureTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
         const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
         if (next.isValid()) setCurrentIndex(next);
     }
+    // An editor that lost the focus to a widget outside the grid: the grid was left.
+    QWidget* f = QApplication::focusWidget();
+    if (f && f != this && !isAncestorOf(f) && f->window() == window()) emit left();
 }
 
 void FigureTableView::keyPressEvent(QKeyEvent* e) {

@@ -1,5 +1,11 @@
 #include "frmdata.h"
 
+#include "commands.h"
+#include "designedtabs.h"
+#include "protocolpanel.h"
+#include "shelltreeview.h"
+#include "report_view.h"
+
 #include "messages.h"
 #include "orgchooser.h"
 
@@ -10,7 +16,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QScrollArea>
+#include <QGraphicsView>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
@@ -24,18 +30,6 @@
 namespace trelon::ws {
 
 namespace {
-
-// No exception may cross the event loop: it becomes the standard error box.
-template <class F>
-void guarded(F&& f) {
-    try {
-        f();
-    } catch (const db::Error& e) {
-        msg::standardError(e.text());
-    } catch (const std::exception& e) {
-        msg::standardError(QString::fromLocal8Bit(e.what()));
-    }
-}
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, Qt::Alignment align, bool bold) {
     auto* l = new QLabel(text, parent);
@@ -81,7 +75,12 @@ TfrmData::TfrmData(std::unique_ptr<Workspace> workspace, QWidget* parent)
     setObjectName(QStringLiteral("frmData"));
     resize(1000, 700);
     ws_->aboutToUnload = [this] {
+        for (auto* v : loadedViews()) v->rememberCursor();
         for (auto* m : models_) m->detach();
+        for (auto& d : designed_) {
+            d.view->figureModel()->detach();
+            d.view->figureModel()->grid()->bind(nullptr, 0);
+        }
     };
     ws_->loaded = [this] { afterLoad(); };
     ws_->commitEditors = [this] {
@@ -96,6 +95,10 @@ TfrmData::~TfrmData() {
     ws_->aboutToUnload = nullptr;
     ws_->loaded = nullptr;
     ws_->commitEditors = nullptr;
+    for (const auto& d : designed_) disconnect(d.view, nullptr, this, nullptr);
+    designed_.clear();
+    // The grids go while the workspace that holds their data still exists.
+    delete takeCentralWidget();
 }
 
 TfrmData* TfrmData::createAndShow() {
@@ -144,7 +147,7 @@ void TfrmData::buildWindow() {
     cl->addWidget(chooser_, 1);
     lay->addWidget(choose);
     connect(chooser_, &OrgChooser::entered, this, [this] {
-        guarded([this] {
+        msg::guarded([this] {
             ws_->readOrganisationList();
             const Organisation* o = ws_->selectedOrganisation();
             chooser_->setOrganisations(ws_->organisations(), o ? o->id : 0);
@@ -152,7 +155,7 @@ void TfrmData::buildWindow() {
     });
     connect(chooser_, &OrgChooser::closedUp, this, [this](bool, int id) {
         // Chosen or not, the open section is reloaded.
-        QTimer::singleShot(0, this, [this, id] { guarded([this, id] { ws_->selectOrganisation(id); }); });
+        QTimer::singleShot(0, this, [this, id] { msg::guarded([this, id] { ws_->selectOrganisation(id); }); });
     });
 
     info_ = new QLabel(central);
@@ -175,20 +178,20 @@ void TfrmData::buildWindow() {
     auto* tb = new QToolBar(protocol_);
     tb->setObjectName(QStringLiteral("ToolBar1"));
     pl->addWidget(tb);
-    auto* preview = new QScrollArea(protocol_);
+    auto* preview = new report::ReportView(protocol_);
     preview->setObjectName(QStringLiteral("frxPreview1"));
-    preview->setWidgetResizable(true);
     preview_ = preview;
     pl->addWidget(preview, 1);
     splitter_->addWidget(pages_);
     splitter_->addWidget(protocol_);
     splitter_->setSizes({500, 192});
+    protocolControl_ = new control::ProtocolPanel(protocol_, tb, preview, splitter_, this);
     lay->addWidget(splitter_, 1);
     setCentralWidget(central);
 
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
         if (switching_ || !shown_) return;
-        guarded([this, index] { ws_->openSection(index + 1); });
+        msg::guarded([this, index] { ws_->openSection(index + 1); });
     });
 }
 
@@ -238,7 +241,7 @@ void TfrmData::buildToolbar() {
                &TfrmData::OperationINOUT, 3)
         ->setVisible(false);
 
-    m = addSubMenu("dxBarSubItem1", QStringLiteral("Сервис"), QStyle::SP_DriveHDIcon)->menu();
+    m = addSubMenu("dxBarSubItem1", QStringLiteral("Сервис"), QStyle::SP_FileDialogContentsView)->menu();
     addCommand(m, "dxBarButtonMakeForMainInst", QStringLiteral("Сформировать данные для головной ОО"),
                &TfrmData::OperationINOUT, 1);
     addCommand(m, "dxBarButtonLoadDataFil", QStringLiteral("Загрузить данные филиала"),
@@ -322,8 +325,7 @@ void TfrmData::DataGrid() {
             if (it != built.end()) {
                 lay->addWidget(makeGrid(ws_->grid(s, false), it->second->grid.objectName), 1);
             } else if (!subPageControlName(s).isEmpty()) {
-                // The sub-page control of a designed section, with its pages, comes with its content.
-                lay->addStretch(1);
+                designed::fillDesignedPage(*this, page, s);
             }
         }
         page->setProperty("Tag", s);
@@ -405,8 +407,32 @@ FigureTableView* TfrmData::makeGrid(FigureGrid* grid, const QString& name) {
 
 void TfrmData::cxPageControl1Change() { ws_->openSection(openSection()); }
 
+void TfrmData::addDesignedGrid(FigureTableView* view, int section, std::function<db::RecordSet*()> source) {
+    designed_.push_back({view, section, std::move(source)});
+    connect(view->figureModel(), &FigureTableModel::refused, this, &TfrmData::showRefusal);
+    connect(view, &FigureTableView::left, this, [this] { QTimer::singleShot(0, this, [this] { CheckBrowse(); }); });
+    connect(view, &QObject::destroyed, this, [this, view] {
+        std::erase_if(designed_, [view](const DesignedGrid& d) { return d.view == view; });
+    });
+}
+
+void TfrmData::openSubPage(int section, int page) {
+    msg::guarded([&] { ws_->openSubPage(section, page); });
+}
+
+void TfrmData::chooseFormOfStudy(int section, int item) {
+    msg::guarded([&] { ws_->chooseFormOfStudy(section, item); });
+}
+
 void TfrmData::afterLoad() {
     for (auto* m : models_) m->attach();
+    const int loadedSection = ws_->loadedPlan().section;
+    for (auto& d : designed_) {
+        FigureTableModel* m = d.view->figureModel();
+        m->grid()->bind(d.section == loadedSection ? d.source() : nullptr, loadedSection);
+        m->attach();
+    }
+    for (auto* v : loadedViews()) v->restoreCursor();
     applyBranchRule();
     const InfoLine line = ws_->info(pages_->tabText(pages_->currentIndex()));
     info_->setText(line.text);
@@ -421,7 +447,7 @@ void TfrmData::applyBranchRule() {
     switching_ = false;
     // Disabling the open tab moves the page control on: load the tab it shows.
     if (shown_ && openSection() != ws_->openSection()) {
-        QTimer::singleShot(0, this, [this] { guarded([this] { ws_->openSection(openSection()); }); });
+        QTimer::singleShot(0, this, [this] { msg::guarded([this] { ws_->openSection(openSection()); }); });
     }
 }
 
@@ -429,6 +455,7 @@ std::vector<FigureTableView*> TfrmData::loadedViews() const {
     std::vector<FigureTableView*> out;
     for (auto* v : views_) out.push_back(v);
     for (auto* v : appendixViews_) out.push_back(v);
+    for (const auto& d : designed_) out.push_back(d.view);
     return out;
 }
 
@@ -446,6 +473,7 @@ void TfrmData::showRefusal(int kind, const QString& message) {
 bool TfrmData::CheckBrowse() {
     const bool ok = ws_->commitPending();
     for (auto* m : models_) m->refresh();
+    for (const auto& d : designed_) d.view->figureModel()->refresh();
     return ok;
 }
 
@@ -471,10 +499,13 @@ bool TfrmData::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::Wheel && e != lastWheel_ && protocol_->isVisible()) {
         auto* w = qobject_cast<QWidget*>(o);
         if (w && w->window() == this && w != preview_ && !preview_->isAncestorOf(w)) {
+            // The filter sees the event again at every parent it goes on to:
+            // act once, and forget it when its delivery is over.
             lastWheel_ = e;
-            auto* area = qobject_cast<QAbstractScrollArea*>(preview_);
-            if (area) {
-                QScrollBar* bar = area->verticalScrollBar();
+            QTimer::singleShot(0, this, [this] { lastWheel_ = nullptr; });
+            // Scrolls the protocol vertically, never zooms; the event goes on as it came.
+            if (QGraphicsView* view = preview_->graphicsView()) {
+                QScrollBar* bar = view->verticalScrollBar();
                 bar->setValue(bar->value() - static_cast<QWheelEvent*>(e)->angleDelta().y());
             }
         }
@@ -483,20 +514,60 @@ bool TfrmData::eventFilter(QObject* o, QEvent* e) {
 }
 
 // ---------------------------------------------------------------------------
-// Commands of the toolbar. Each posts the pending edits first; the command
-// itself belongs to its own subsystem.
+// Commands of the toolbar. Each posts the pending edits first. The output
+// file, service, printout, control and update commands belong to their own
+// subsystems and are filled in there.
 
-void TfrmData::dxBarButtonInfoClick() { CheckBrowse(); }
-void TfrmData::OperationINOUT() { CheckBrowse(); }
+void TfrmData::dxBarButtonInfoClick() {
+    if (!CheckBrowse()) return;
+    // The details window reconnects the database; on closing it activates
+    // it again and the open section is reloaded.
+    ws_->release();
+    dlg::DetailsHooks hooks;
+    hooks.typeDB = ws_->typeDB();
+    hooks.dbActivate = [this] { DbActivate(); };
+    hooks.reloadSection = [this] { msg::guarded([this] { cxPageControl1Change(); }); };
+    msg::guarded([&] { dlg::openDetailsWindow(this, std::move(hooks)); });
+}
+void TfrmData::OperationINOUT() {
+    QObject* button = sender();
+    const Organisation* o = ws_->selectedOrganisation();
+    if (!o) {
+        CheckBrowse();
+        return;
+    }
+    const control::Context gate{o->id, o->parentId, ws_->form()};
+    exchange::OperationHooks h;
+    h.checkBrowse = [this] { CheckBrowse(); };
+    h.checkOutputXML = [this, gate] { return protocolControl_->CheckOutputXML(ws_->connection(), gate); };
+    h.checkOutputXMLforFIL = [this, gate] { return protocolControl_->CheckOutputXMLforFIL(ws_->connection(), gate); };
+    h.showChooser = [this, gate] {
+        const exchange::WorkContext ctx{&ws_->connection(), ws_->form(), exchange::TemplateCode, ws_->typeDB(),
+                                        gate.organisation, gate.parent};
+        exchange::ChooserActions a = exchange::writerActions([ctx] { return ctx; });
+        a.openFolder = exchange::openFolderInShell;
+        exchange::showShellTView(a, this);
+    };
+    msg::guarded([&] { exchange::OperationINOUT(button, h); });
+}
 void TfrmData::dxBarButtonLoadDataFilClick() { CheckBrowse(); }
 void TfrmData::dxBarButtonLoadFromBackupClick() { CheckBrowse(); }
 void TfrmData::dxBarButtonReportClick() { CheckBrowse(); }
 void TfrmData::dxBarButtonReportDopClick() { CheckBrowse(); }
 void TfrmData::dxBarLargeButton2Click() { CheckBrowse(); }
-void TfrmData::dxBarButtonControlClick() { CheckBrowse(); }
-void TfrmData::dxBarButtonHelpClick() { CheckBrowse(); }
-void TfrmData::dxBarButtonAboutClick() { CheckBrowse(); }
+void TfrmData::dxBarButtonControlClick() {
+    if (!CheckBrowse()) return;
+    const Organisation* o = ws_->selectedOrganisation();
+    if (!o) return;
+    msg::guarded([&] { protocolControl_->dxBarButtonControlClick(ws_->connection(), {o->id, o->parentId, ws_->form()}); });
+}
+void TfrmData::dxBarButtonHelpClick() {
+    if (CheckBrowse()) dlg::openHelp();
+}
+void TfrmData::dxBarButtonAboutClick() {
+    if (CheckBrowse()) dlg::showAboutBox(this);
+}
 void TfrmData::dxBarButtonCheckUpdateClick() { CheckBrowse(); }
-void TfrmData::dxBarLargeButton9Click() { close(); }
+void TfrmData::dxBarLargeButton9Click() { dlg::exitProgram(this); }
 
 }  // namespace trelon::ws

@@ -14,6 +14,13 @@ class QTabWidget;
 class QToolBar;
 class QFrame;
 
+namespace trelon::report {
+class ReportView;
+}
+namespace trelon::control {
+class ProtocolPanel;
+}
+
 namespace trelon::ws {
 
 class OrgChooser;
@@ -33,6 +40,11 @@ public:
     QTabWidget* pages() const { return pages_; }
     QAction* action(const QString& name) const;
     FigureTableView* gridView(int section, bool appendix = false) const;
+    // The protocol panel's preview (frxPreview1) and the panel itself.
+    report::ReportView* protocolPreview() const { return preview_; }
+    QFrame* protocolPanel() const { return protocol_; }
+    // The control protocol's panel logic: the control run and the gates.
+    control::ProtocolPanel* protocolControl() const { return protocolControl_; }
 
     // Context as the other subsystems read it.
     int CurFormID() const { return ws_->form(); }
@@ -40,6 +52,11 @@ public:
     int TypeDB() const { return ws_->typeDB(); }
     int CurrentVO() const { return ws_->currentVO(); }
     int openSection() const;
+
+    // A grid of a designed tab: it shows source() after every load of its
+    // section (nothing otherwise), and is posted and committed like the built
+    // grids. The window owns neither the view nor the grid.
+    void addDesignedGrid(FigureTableView* view, int section, std::function<db::RecordSet*()> source);
 
     // FormShow: context, activation, menu by the kind of database, tabs,
     // first section.
@@ -52,6 +69,9 @@ public:
 public slots:
     // Reloads the open tab for the current context.
     void cxPageControl1Change();
+    // The designed tabs' sub-page controls and form-of-study choosers.
+    void openSubPage(int section, int page);
+    void chooseFormOfStudy(int section, int item);
 
     // Toolbar commands; later subsystems fill their bodies.
     void dxBarButtonInfoClick();
@@ -92,9 +112,16 @@ private:
     QTabWidget* pages_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QFrame* protocol_ = nullptr;
-    QWidget* preview_ = nullptr;
+    report::ReportView* preview_ = nullptr;
+    control::ProtocolPanel* protocolControl_ = nullptr;
     QMap<int, FigureTableView*> views_, appendixViews_;
     std::vector<FigureTableModel*> models_;
+    struct DesignedGrid {
+        FigureTableView* view;
+        int section;
+        std::function<db::RecordSet*()> source;
+    };
+    std::vector<DesignedGrid> designed_;
     bool shown_ = false;
     bool switching_ = false;
     const QEvent* lastWheel_ = nullptr;

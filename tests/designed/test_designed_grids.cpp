@@ -1,0 +1,250 @@
+// The designed grids as data: the columns of every grid, titles checked
+// where they are easy to get wrong, painting and locking by grid, P1, row
+// and column, the footer, and the formats read from the layout.
+#include "designedgrids.h"
+#include "fixturedb.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+using namespace trelon;
+using namespace trelon::ws;
+using namespace trelon::ws::designed;
+
+namespace {
+
+struct GridCase {
+    const char* grid;
+    int section;
+    GridKind kind;
+    int subPage;
+    const char* firstField;
+    const char* lastField;
+    int columns;
+    int frozen;
+};
+
+TEST(DesignedGridsTest, EveryGridHasItsFieldsFrozenColumnsAndSubPage) {
+    const GridCase cases[] = {
+        {"DBGridEh42", 8, GridKind::Breakdown, 0, "Dic_Val_Name", "GR34", 32, 1},
+        {"DBGridEh1", 8, GridKind::Breakdown, 1, "Dic_Val_Name", "GR34", 32, 1},
+        {"DBGridEh6", 8, GridKind::Breakdown, 2, "Dic_Val_Name", "GR34", 32, 1},
+        {"DBGridEh46", 8, GridKind::Total, 3, "ID_ROW_NAME", "GR34", 33, 2},
+        {"DBGridEh22", 9, GridKind::Breakdown, 0, "Dic_Val_Name", "GR24", 21, 1},
+        {"DBGridEh44", 9, GridKind::Total, 3, "ID_ROW_NAME", "GR24", 22, 2},
+        {"DBGridEh9", 10, GridKind::Breakdown, 0, "Dic_Val_Name", "GR7", 5, 0},
+        {"DBGridEh15", 10, GridKind::Breakdown, 2, "Dic_Val_Name", "GR7", 5, 0},
+        {"DBGridEh16", 10, GridKind::Total, 3, "ID_ROW_NAME", "GR7", 6, 2},
+        {"DBGridEh19", 11, GridKind::Breakdown, 2, "Dic_Val_Name", "GR20", 17, 1},
+        {"DBGridEh20", 11, GridKind::Total, 3, "ID_ROW_NAME", "GR20", 18, 2},
+        {"DBGridEh7", 12, GridKind::Breakdown, 0, "Dic_Val_Name", "GR12", 10, 1},
+        {"DBGridEh24", 12, GridKind::Breakdown, 3, "Dic_Val_Name", "GR12", 10, 1},
+        {"DBGridEh14", 12, GridKind::Total, 4, "ID_ROW_NAME", "GR12", 11, 2},
+        {"DBGridEh12", 15, GridKind::Breakdown, 0, "Dic_Val_Name", "GR23", 20, 1},
+        {"DBGridEh29", 15, GridKind::Total, 1, "ID_ROW_NAME", "GR23", 21, 2},
+        {"DBGridEh36", 15, GridKind::Appendix, 1, "ID_ROW_NAME", "GR5", 3, 2},
+        {"DBGridEh2", 16, GridKind::Breakdown, 0, "Dic_Val_Name", "GR12", 10, 1},
+        {"DBGridEh37", 16, GridKind::Appendix, 1, "ID_ROW_NAME", "GR4", 3, 2},
+        {"DBGridEh3", 17, GridKind::Breakdown, 0, "Dic_Val_Name", "GR14", 12, 1},
+        {"DBGridEh33", 17, GridKind::Total, 1, "ID_ROW_NAME", "GR14", 13, 2},
+        {"DBGridEh21", 37, GridKind::Breakdown, 0, "Dic_Val_Name", "GR4", 2, 1},
+        {"DBGridEh27", 37, GridKind::Total, 1, "ID_ROW_NAME", "GR4", 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grid);
+        const DesignedGrid* g = designedGrid(QString::fromLatin1(c.grid));
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->grid.section, c.section);
+        EXPECT_EQ(g->kind, c.kind);
+        EXPECT_EQ(g->subPage, c.subPage);
+        ASSERT_EQ(int(g->grid.columns.size()), c.columns);
+        EXPECT_EQ(g->grid.columns.front().field, c.firstField);
+        EXPECT_EQ(g->grid.columns.back().field, c.lastField);
+        EXPECT_EQ(g->grid.frozenColumns, c.frozen);
+        EXPECT_TRUE(g->grid.columns.front().label);
+        if (c.kind != GridKind::Breakdown) EXPECT_EQ(g->grid.columns[1].field, "ID_ROW_NUM_Display");
+        // Only the breakdown grids of 2.4.1 to 2.4.5 have a footer.
+        EXPECT_EQ(g->footer, c.kind == GridKind::Breakdown && c.section <= 12);
+        for (const auto& col : g->grid.columns) EXPECT_FALSE(col.title.isEmpty()) << col.field.toStdString();
+    }
+}
+
+TEST(DesignedGridsTest, TabsHaveTheirTitlesSubPagesAndRowCaptions) {
+    ASSERT_EQ(classifierTabs().size(), 9u);
+    const DesignedTab* t = classifierTab(12);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->pageControl, "PC_2_4_5");
+    EXPECT_TRUE(t->formOfStudy);
+    ASSERT_EQ(t->subPages.size(), 5u);
+    EXPECT_EQ(t->subPages[1].caption, "На условиях общего приема (др.иностр.гос)");
+    EXPECT_EQ(t->subPages[2].rowCaption,
+              "Стр.05. Иностранные граждане из стран СНГ, Балтии, Грузии, Абхазии и Южной Осетии, обучающиеся по "
+              "международным договорам");
+    EXPECT_EQ(t->subPages[4].caption, "Итоговые строки");
+    EXPECT_EQ(t->subPages[4].rowCaption, "Раздел 2.4.5");
+    EXPECT_FALSE(classifierTab(15)->formOfStudy);
+    EXPECT_EQ(classifierTab(16)->subPages[1].appendixCaption, "Справка 2.");
+    EXPECT_EQ(classifierTab(16)->subPages[1].appendixOkei, "Код по ОКЕИ: единица-642");
+    EXPECT_EQ(classifierTab(8)->subPages[0].okei,
+              "Код по ОКЕИ: человек-792; условная единица - 876 (балл ЕГЭ - с одним десятичным знаком)");
+    EXPECT_EQ(classifierTab(8)->subPages[2].okei, "Код по ОКЕИ: человек-792");
+    EXPECT_EQ(classifierTab(37)->title, "5.5. Обеспеченность электронными учебными изданиями");
+}
+
+TEST(DesignedGridsTest, TitlesAreTheFormsOwn) {
+    struct Case {
+        const char* grid;
+        const char* field;
+        const char* title;
+    } cases[] = {
+        {"DBGridEh42", "Dic_Val_Name", "Код специальности, направления подготовки*| "},
+        {"DBGridEh42", "GR21",
+         "из гр. 14|из них (из графы 20)|победители и призеры заключительного этапа всероссийской олимпиады "
+         "школьников, члены сборных команд Российской Федерации, участвовавших в международных олимпиадах по "
+         "общеобразовательным предметам****|21"},
+        {"DBGridEh42", "GR22", "из гр. 14|из них (из графы 20)|победители и призеры олимпиад школьников  ***** |22"},
+        {"DBGridEh46", "ID_ROW_NAME", "Наименование показателей|1"},
+        {"DBGridEh46", "ID_ROW_NUM_Display", "№ строки|2"},
+        {"DBGridEh14", "ID_ROW_NAME", " |1"},
+        {"DBGridEh22", "Dic_Val_Name", "Код классификатора*; Код специальности, направления подготовки**|3-4 "},
+        {"DBGridEh7", "Dic_Val_Name", "Наименование государства|1"},
+        {"DBGridEh3", "GR11",
+         "Из гр.8 - выпуск докторантов, обучавшихся по прямым договорам с физическими и юридическими лицами|из них "
+         "(из гр.10) с защитой диссертации|11"},
+        {"DBGridEh21", "GR4", "Количество изданий по основным областям знаний|4"},
+        {"DBGridEh36", "GR5", " "},
+    };
+    for (const auto& c : cases) {
+        const DesignedGrid* g = designedGrid(QString::fromLatin1(c.grid));
+        ASSERT_NE(g, nullptr) << c.grid;
+        const int i = g->grid.columnOfField(QString::fromLatin1(c.field));
+        ASSERT_GE(i, 0) << c.grid << " " << c.field;
+        EXPECT_EQ(g->grid.columns[size_t(i)].title, QString::fromUtf8(c.title)) << c.grid << " " << c.field;
+    }
+    // Every value title ends in its printed column number.
+    for (const auto& t : classifierTabs()) {
+        for (const auto& p : t.subPages) {
+            for (const auto& g : p.grids) {
+                if (g.kind == GridKind::Appendix) continue;
+                for (const auto& col : g.grid.columns) {
+                    const int n = printedColumn(col.field);
+                    if (n) EXPECT_TRUE(col.title.endsWith(QStringLiteral("|%1").arg(n))) << col.title.toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST(DesignedGridsTest, BreakdownScoresShowOneDecimalOnlyInSection241) {
+    const DesignedGrid* g = designedGrid(QStringLiteral("DBGridEh42"));
+    EXPECT_EQ(g->grid.columns[size_t(g->grid.columnOfField("GR23"))].editFormat, "0.0");
+    EXPECT_EQ(g->grid.columns[size_t(g->grid.columnOfField("GR34"))].displayFormat, "0.0");
+    EXPECT_EQ(g->grid.columns[size_t(g->grid.columnOfField("GR22"))].editFormat, "");
+    const DesignedGrid* h = designedGrid(QStringLiteral("DBGridEh22"));
+    EXPECT_EQ(h->grid.columns[size_t(h->grid.columnOfField("GR24"))].editFormat, "0");
+    EXPECT_EQ(h->grid.columns[size_t(h->grid.columnOfField("GR5"))].editFormat, "");
+}
+
+struct LookCase {
+    const char* grid;
+    bool p1;
+    int row;
+    int col;
+    CellLook look;
+    bool readOnly;
+};
+
+TEST(DesignedGridsTest, CellsArePaintedAndLockedByGridP1RowAndColumn) {
+    using L = CellLook;
+    const LookCase cases[] = {
+        // Breakdown grids: read-only exactly when painted.
+        {"DBGridEh42", false, 1, 12, L::GreyX, true},
+        {"DBGridEh42", false, 1, 4, L::Plain, false},
+        {"DBGridEh42", true, 1, 4, L::GreyValue, true},
+        {"DBGridEh42", true, 1, 12, L::GreyX, true},  // grey and "X": "X"
+        {"DBGridEh42", true, 1, 13, L::Plain, false},
+        {"DBGridEh6", false, 3, 13, L::GreyX, true},
+        {"DBGridEh6", false, 3, 12, L::Plain, false},
+        {"DBGridEh23", true, 2, 13, L::GreyValue, true},
+        {"DBGridEh23", true, 2, 14, L::Plain, false},
+        {"DBGridEh9", false, 1, 4, L::Plain, false},
+        {"DBGridEh9", true, 1, 7, L::GreyValue, true},
+        {"DBGridEh13", false, 5, 9, L::GreyX, true},
+        {"DBGridEh13", true, 5, 10, L::GreyValue, true},
+        {"DBGridEh13", false, 5, 10, L::Plain, false},
+        {"DBGridEh12", true, 2, 5, L::Plain, false},  // 2.5.1 to 5.5 lock nothing
+        {"DBGridEh21", true, 1, 4, L::Plain, false},
+        // Total grids.
+        {"DBGridEh44", false, 1, 18, L::GreyX, true},
+        {"DBGridEh44", false, 1, 17, L::GreyValue, true},
+        {"DBGridEh44", false, 5, 13, L::GreyX, true},
+        {"DBGridEh44", false, 5, 12, L::Plain, false},
+        {"DBGridEh44", true, 5, 12, L::GreyValue, true},
+        {"DBGridEh44", false, 7, 7, L::Plain, false},
+        {"DBGridEh44", false, 7, 8, L::GreyX, true},
+        {"DBGridEh20", false, 6, 12, L::Plain, false},
+        {"DBGridEh20", false, 6, 13, L::GreyX, true},
+        {"DBGridEh14", false, 1, 4, L::Plain, false},
+        {"DBGridEh14", false, 4, 12, L::Plain, false},
+        {"DBGridEh14", false, 2, 4, L::GreyValue, true},
+        {"DBGridEh14", false, 5, 6, L::GreyX, true},
+        {"DBGridEh14", false, 5, 7, L::GreyValue, true},
+        {"DBGridEh14", false, 7, 9, L::GreyX, true},
+        {"DBGridEh14", false, 7, 10, L::Plain, false},
+        {"DBGridEh14", true, 1, 4, L::GreyValue, true},
+        {"DBGridEh14", true, 7, 10, L::GreyValue, true},
+        {"DBGridEh46", false, 4, 11, L::GreyValue, true},
+        {"DBGridEh46", false, 4, 12, L::GreyX, true},
+        {"DBGridEh29", false, 2, 5, L::GreyX, true},
+        {"DBGridEh29", false, 3, 5, L::Plain, false},
+        {"DBGridEh31", false, 1, 4, L::GreyX, true},
+        {"DBGridEh31", false, 1, 5, L::GreyValue, true},
+        {"DBGridEh31", false, 3, 5, L::Plain, true},
+        {"DBGridEh33", false, 3, 10, L::GreyX, true},
+        {"DBGridEh33", false, 3, 9, L::Plain, false},
+        {"DBGridEh27", true, 1, 4, L::Plain, false},
+        {"DBGridEh5", false, 1, 4, L::GreyX, true},
+        {"DBGridEh5", false, 1, 6, L::GreyValue, true},
+        {"DBGridEh36", true, 5, 5, L::Plain, false},
+        // The name and number columns are never painted.
+        {"DBGridEh46", false, 1, 0, L::Plain, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.grid << " p1=" << c.p1 << " row " << c.row << " col " << c.col);
+        EXPECT_EQ(designedLook(QString::fromLatin1(c.grid), c.p1, c.row, c.col), c.look);
+        EXPECT_EQ(designedReadOnly(QString::fromLatin1(c.grid), c.p1, c.row, c.col), c.readOnly);
+    }
+}
+
+class DesignedLayoutTest : public TempDirTest {};
+
+TEST_F(DesignedLayoutTest, FooterSumsTheRowsAndShowsXWhereTheFormHasNone) {
+    fixture::makeDatabase(tmp_.path(), fixture::Head);
+    db::OpenOptions o;
+    o.path = QDir(tmp_.path()).filePath(QStringLiteral("DB1TRL.mdb"));
+    db::Connection c(o);
+    c.exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, GR4, GR6) VALUES "
+                          "(1, 18, 1, 12, 5, 10, 2, 1), (1, 18, 1, 12, 5, 11, 3.5, 1), (1, 18, 1, 12, 6, 12, 100, 1)"));
+    db::RecordSet rs(c, QStringLiteral("T_DATA"), QStringLiteral("ID_ROW = :ID_Row AND DIC_VAL <> 0"));
+    rs.param(QStringLiteral(":ID_Row"), 5).open();
+    const DesignedGrid* g = designedGrid(QStringLiteral("DBGridEh13"));
+    const auto t = footerValues(*g, &rs);
+    ASSERT_EQ(t.size(), g->grid.columns.size());
+    EXPECT_EQ(t[0], "Итого");
+    EXPECT_EQ(t[1], "5,5");  // GR4, shortest text
+    EXPECT_EQ(t[3], "X");    // GR6
+    EXPECT_EQ(t[2], "0");
+    EXPECT_EQ(footerValues(*g, nullptr)[1], "0");
+
+    // Total grids take the number formats of the section's layout.
+    GridDef def = designedGrid(QStringLiteral("DBGridEh46"))->grid;
+    applyLayoutFormats(c, 18, 8, def);
+    const QVariant fmt = c.scalar(QStringLiteral("SELECT FieldEditFormat FROM T_FORM_COL WHERE ID_FORM = 18 AND "
+                                                 "ID_SECTION = 8 AND Field = 'GR9'"));
+    ASSERT_TRUE(fmt.isValid());
+    EXPECT_EQ(def.columns[size_t(def.columnOfField("GR9"))].editFormat, fmt.toString());
+}
+
+}  // namespace

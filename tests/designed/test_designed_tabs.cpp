@@ -1,0 +1,341 @@
+// The designed tabs in the real main window on a fixture database: their
+// controls, typing breakdown figures and reading the total rows back, the
+// row commands and the list sections. Saves a picture of every designed tab.
+#include "designedgrids.h"
+#include "designedtabs.h"
+#include "dm.h"
+#include "fixturedb.h"
+#include "frmdata.h"
+#include "messages.h"
+#include "paths.h"
+#include "tempdir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace trelon;
+using namespace trelon::ws;
+using namespace trelon::ws::designed;
+
+namespace {
+
+class DesignedTabsTest : public TempDirTest {
+protected:
+    void open(int p1 = 0) {
+        fixture::makeDatabase(tmp_.path(), fixture::Head);
+        paths::setProgramFolderOverride(tmp_.path());
+        dm = std::make_unique<TDM>();
+        dm->connect();
+        dm->DBConn().exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME, P1) VALUES "
+                                         "(1000, 1000, 'Университет', ?1), (1001, 1000, 'Филиал', 0)"),
+                          {p1});
+        w = new TfrmData();
+        w->FormShow();
+        w->resize(1280, 860);
+        w->show();
+        QApplication::setActiveWindow(w);
+        if (!QTest::qWaitForWindowActive(w)) ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    void TearDown() override {
+        setPickerLauncher({});
+        if (w) {
+            w->close();
+            delete w;
+        }
+        dm.reset();
+        paths::setProgramFolderOverride(QString());
+    }
+    QVariant stored(const QString& sql, const QVariantList& values = {}) {
+        db::OpenOptions o;
+        o.path = QDir(tmp_.path()).filePath(QStringLiteral("DB1TRL.mdb"));
+        o.holdLock = false;
+        db::Connection c(o);
+        return c.scalar(sql, values);
+    }
+    QVariant total(int section, int vo, int row, int col) {
+        return stored(QStringLiteral("SELECT GR%1 FROM T_DATA WHERE ID = 1000 AND ID_VO = ?1 AND ID_SECTION = ?2 AND "
+                                     "ID_ROW = ?3 AND DIC_VAL = 0")
+                          .arg(col),
+                      {vo, section, row});
+    }
+    QWidget* page(int section) { return w->pages()->widget(section - 1); }
+    void openTab(int section) {
+        w->pages()->setCurrentIndex(section - 1);
+        QApplication::processEvents();
+    }
+    QTabWidget* subPages(int section) {
+        return page(section)->findChild<QTabWidget*>(subPageControlName(section));
+    }
+    void openSubPage(int section, int i) {
+        subPages(section)->setCurrentIndex(i);
+        QApplication::processEvents();
+    }
+    FigureTableView* grid(int section, const QString& name) { return page(section)->findChild<FigureTableView*>(name); }
+    // A picker stand-in that appends the given classifier entries to the breakdown rows.
+    void pickEntries(std::vector<int> entries) {
+        setPickerLauncher([this, entries](QWidget*, Picker, int, int) {
+            const LoadPlan& p = w->workspace().loadedPlan();
+            db::RecordSet* rs = w->workspace().dataset(Dataset::DataR);
+            for (int e : entries) {
+                rs->append({{"ID", 1000}, {"ID_FORM", 18}, {"ID_VO", p.vo}, {"ID_SECTION", p.section},
+                            {"ID_ROW", p.breakdown.fixedRow}, {"DIC_VAL", e}});
+            }
+        });
+    }
+    QAction* menuAction(const char* name) { return w->findChild<QAction*>(QString::fromLatin1(name)); }
+    void type(FigureTableView* v, int row, int col, const QString& text) {
+        v->setFocus();
+        v->setCurrentIndex(v->model()->index(row, col));
+        QApplication::processEvents();
+        for (const QChar ch : text) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : v;
+            QTest::keyClick(target, ch.toLatin1());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    // Column of a printed column number in a breakdown grid (name first).
+    static int col(int section, int printed) {
+        const int first = section == 9 || section == 11 || section == 15 ? 5 : 4;
+        return printed - first + 1;
+    }
+
+    msg::Recorder messages;
+    std::unique_ptr<TDM> dm;
+    TfrmData* w = nullptr;
+};
+
+TEST_F(DesignedTabsTest, EveryClassifierTabHasItsControlsAndOpensOnItsTotals) {
+    open();
+    for (const DesignedTab& t : classifierTabs()) {
+        SCOPED_TRACE(t.section);
+        QTabWidget* pc = subPages(t.section);
+        ASSERT_NE(pc, nullptr);
+        ASSERT_EQ(pc->count(), int(t.subPages.size()));
+        EXPECT_EQ(pc->tabText(pc->count() - 1), "Итоговые строки");
+        EXPECT_EQ(pc->currentIndex(), pc->count() - 1);
+        for (const auto& sp : t.subPages) {
+            for (const auto& g : sp.grids) EXPECT_NE(grid(t.section, g.grid.objectName), nullptr) << g.grid.objectName.toStdString();
+        }
+        auto* radio = page(t.section)->findChild<QGroupBox*>(QStringLiteral("RadioGroup_%1").arg(t.section));
+        EXPECT_EQ(radio != nullptr, t.formOfStudy);
+        if (radio) {
+            EXPECT_EQ(radio->title(), "Выберите форму обучения");
+            const auto buttons = radio->findChildren<QRadioButton*>();
+            ASSERT_EQ(buttons.size(), 3);
+            EXPECT_EQ(buttons[0]->text(), "Очная ");
+            EXPECT_TRUE(buttons[0]->isChecked());
+        }
+    }
+    for (const char* name : {"PC_ADD_FIL", "PC_ADD_UCH", "PC_ADD_POV_KVAL"}) EXPECT_NE(w->findChild<QTabWidget*>(name), nullptr) << name;
+    for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5", "Button6"})
+        EXPECT_NE(w->findChild<QPushButton*>(name), nullptr) << name;
+    ASSERT_NE(w->findChild<QMenu*>("EditButtonPopup"), nullptr);
+    EXPECT_EQ(menuAction("AddNewRec")->text(), "Добавить запись");
+    EXPECT_EQ(menuAction("DelRec")->text(), "Удалить запись");
+}
+
+TEST_F(DesignedTabsTest, TypedBreakdownFiguresBecomeTheTotalRowsOfTheirGroup) {
+    open();
+    openTab(8);
+    openSubPage(8, 1);  // "Специалитет", fixed row 2
+    pickEntries({101, 102});
+    menuAction("AddNewRec")->trigger();
+    FigureTableView* v = grid(8, "DBGridEh1");
+    ASSERT_EQ(v->model()->rowCount(), 2);
+    type(v, 0, col(8, 5), "3");
+    type(v, 1, col(8, 5), "4");
+    type(v, 1, col(8, 23), "7,25");  // one decimal in the score columns
+    openSubPage(8, 3);
+    EXPECT_EQ(total(8, 1, 2, 5).toDouble(), 7);
+    EXPECT_EQ(total(8, 1, 4, 5).toDouble(), 7);
+    EXPECT_DOUBLE_EQ(total(8, 1, 2, 23).toDouble(), 7.3);
+    EXPECT_FALSE(total(8, 3, 2, 5).isValid());  // other forms of study untouched
+    // The totals grid shows the stored sums.
+    FigureTableView* t = grid(8, "DBGridEh46");
+    bool shown = false;
+    for (int r = 0; r < t->model()->rowCount(); ++r) {
+        if (t->figureModel()->grid()->storedRow(r) == 2) {
+            EXPECT_EQ(t->model()->index(r, 2 + 5 - 4).data().toString(), "7");
+            shown = true;
+        }
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(DesignedTabsTest, FooterFollowsTheRowsAndItsXColumnsNeverChange) {
+    open();
+    openTab(12);
+    openSubPage(12, 2);  // row 5, "X" footers in 6, 9, 12
+    pickEntries({643, 112});
+    // The fixture's classifier may lack these entries; the rows exist all the same.
+    menuAction("AddNewRec")->trigger();
+    FigureTableView* v = grid(12, "DBGridEh13");
+    ASSERT_EQ(v->model()->rowCount(), 2);
+    type(v, 0, col(12, 4), "2");
+    type(v, 1, col(12, 4), "5");
+    const DesignedGrid* d = designedGrid("DBGridEh13");
+    const auto texts = footerValues(*d, v->figureModel()->grid()->recordSet());
+    EXPECT_EQ(texts[0], "Итого");
+    EXPECT_EQ(texts[size_t(col(12, 4))], "7");
+    EXPECT_EQ(texts[size_t(col(12, 6))], "X");
+    openSubPage(12, 4);
+    EXPECT_EQ(total(12, 1, 5, 4).toDouble(), 7);
+}
+
+TEST_F(DesignedTabsTest, DeletingABreakdownRowAsksFirstAndRemovesExactlyThatRow) {
+    open();
+    openTab(16);
+    openSubPage(16, 0);
+    pickEntries({1, 2, 3});
+    menuAction("AddNewRec")->trigger();
+    FigureTableView* v = grid(16, "DBGridEh2");
+    ASSERT_EQ(v->model()->rowCount(), 3);
+    type(v, 0, col(16, 4), "1");
+    type(v, 1, col(16, 4), "2");
+    type(v, 2, col(16, 4), "4");
+    v->setCurrentIndex(v->model()->index(1, 0));
+    auto* menu = w->findChild<QMenu*>("EditButtonPopup");
+    emit v->customContextMenuRequested(v->visualRect(v->model()->index(1, 1)).center());
+    menu->hide();
+
+    messages.script({msg::Answer::Cancel});
+    menuAction("DelRec")->trigger();
+    EXPECT_EQ(v->model()->rowCount(), 3);
+    messages.script({msg::Answer::Ok});
+    menuAction("DelRec")->trigger();
+    ASSERT_EQ(v->model()->rowCount(), 2);
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[0].text, "Удалить запись?");
+    EXPECT_EQ(messages.messages()[0].caption, "Сообщение");
+    EXPECT_EQ(messages.messages()[0].icon, msg::Icon::Information);
+    EXPECT_EQ(stored("SELECT group_concat(DIC_VAL) FROM (SELECT DIC_VAL FROM T_DATA WHERE ID_SECTION = 16 AND DIC_VAL <> 0 ORDER BY DIC_VAL)")
+                  .toString(),
+              "1,3");
+    openSubPage(16, 1);
+    EXPECT_EQ(total(16, 0, 1, 4).toDouble(), 5);
+}
+
+TEST_F(DesignedTabsTest, AnEntryTheSubPageHoldsIsRefusedAndTheOthersStay) {
+    open();
+    openTab(17);
+    openSubPage(17, 0);
+    pickEntries({5});
+    menuAction("AddNewRec")->trigger();
+    pickEntries({6, 5});
+    menuAction("AddNewRec")->trigger();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].caption, "Ошибка");
+    EXPECT_FALSE(messages.messages()[0].text.isEmpty());
+    EXPECT_EQ(grid(17, "DBGridEh3")->model()->rowCount(), 2);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM T_DATA WHERE ID_SECTION = 17 AND DIC_VAL <> 0").toInt(), 2);
+}
+
+TEST_F(DesignedTabsTest, CarriedOverDataRefusesRowCommandsOutsideTheScienceSections) {
+    open(1);
+    openTab(9);
+    openSubPage(9, 0);
+    bool opened = false;
+    setPickerLauncher([&](QWidget*, Picker p, int, int) {
+        opened = true;
+        EXPECT_EQ(p, Picker::Science);
+    });
+    menuAction("AddNewRec")->trigger();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, "Запрещено изменение загруженной информации из формы № РДН-1");
+    EXPECT_EQ(messages.messages()[0].icon, msg::Icon::Warning);
+    openTab(15);
+    openSubPage(15, 0);
+    menuAction("AddNewRec")->trigger();
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(DesignedTabsTest, BranchesAndRepresentationsAreListedOnTheirOwnSubPages) {
+    open();
+    openTab(2);
+    auto* pc = w->findChild<QTabWidget*>("PC_ADD_FIL");
+    pc->setCurrentIndex(1);
+    QApplication::processEvents();
+    w->findChild<QPushButton*>("Button2")->click();
+    auto* reps = w->findChild<QTableView*>("DBGridEh10");
+    ASSERT_EQ(reps->model()->rowCount(), 1);
+    reps->model()->setData(reps->model()->index(0, 0), "Представительство в Риге");
+    pc->setCurrentIndex(0);  // posts the pending edit first
+    QApplication::processEvents();
+    EXPECT_EQ(w->findChild<QTableView*>("DBGridEh40")->model()->rowCount(), 0);
+    EXPECT_EQ(stored("SELECT TYPE || ':' || ID || ':' || Name FROM T_LIST_FIL").toString(), "2:1000:Представительство в Риге");
+
+    w->findChild<QPushButton*>("Button2")->click();
+    auto* fil = w->findChild<QTableView*>("DBGridEh40");
+    ASSERT_EQ(fil->model()->rowCount(), 1);
+    fil->model()->setData(fil->model()->index(0, 3), Qt::Checked, Qt::CheckStateRole);
+    fil->setCurrentIndex(fil->model()->index(0, 0));
+    w->CheckBrowse();
+    EXPECT_EQ(stored("SELECT KOD_EDU_PROG_1 FROM T_LIST_FIL WHERE TYPE = 1").toInt(), 1);
+    messages.script({msg::Answer::Ok});
+    w->findChild<QPushButton*>("Button3")->click();
+    EXPECT_EQ(stored("SELECT group_concat(TYPE) FROM T_LIST_FIL").toString(), "2");
+
+    openTab(4);
+    w->findChild<QPushButton*>("Button5")->click();
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM T_LIST_UCH WHERE ID = 1000").toInt(), 1);
+}
+
+TEST_F(DesignedTabsTest, ProgrammesOfSection74AreAddedAndTheirTotalFollowsADeletion) {
+    open();
+    openTab(44);
+    auto* pc = w->findChild<QTabWidget*>("PC_ADD_POV_KVAL");
+    EXPECT_EQ(pc->currentIndex(), 1);
+    pc->setCurrentIndex(0);
+    QApplication::processEvents();
+    w->findChild<QPushButton*>("Button1")->click();
+    w->findChild<QPushButton*>("Button1")->click();
+    auto* v = w->findChild<QTableView*>("DBGridEh4");
+    ASSERT_EQ(v->model()->rowCount(), 2);
+    v->model()->setData(v->model()->index(0, 2), "10");
+    v->setCurrentIndex(v->model()->index(1, 0));
+    v->model()->setData(v->model()->index(1, 2), "5");
+    w->CheckBrowse();
+    EXPECT_EQ(stored("SELECT GR4 FROM T_POV_KVAL WHERE DIC_VAL = 0").toInt(), 15);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM T_POV_KVAL WHERE DIC_VAL = 1 AND ID = 1000 AND ID_SECTION = 44").toInt(), 2);
+    v->setCurrentIndex(v->model()->index(0, 0));
+    messages.script({msg::Answer::Ok});
+    w->findChild<QPushButton*>("Button4")->click();
+    EXPECT_EQ(v->model()->rowCount(), 1);
+    EXPECT_EQ(stored("SELECT GR4 FROM T_POV_KVAL WHERE DIC_VAL = 0").toInt(), 5);
+}
+
+// Pictures of every designed tab for a look by eye (not compared).
+TEST_F(DesignedTabsTest, Screenshots) {
+    open();
+    const QString dir = QStringLiteral(TRELON_BUILD_PROGRAM_DIR "/../shots/designed");
+    QDir().mkpath(dir);
+    pickEntries({101, 102});
+    openTab(8);
+    openSubPage(8, 0);
+    menuAction("AddNewRec")->trigger();
+    type(grid(8, "DBGridEh42"), 0, col(8, 5), "12");
+    for (const auto& s : designedSheets()) {
+        openTab(s.section);
+        w->grab().save(QStringLiteral("%1/%2.png").arg(dir, QString::fromUtf8(s.objectName)));
+        if (QTabWidget* pc = subPages(s.section)) {
+            for (int i = 0; i + 1 < pc->count(); ++i) {
+                openSubPage(s.section, i);
+                w->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, QString::fromUtf8(s.objectName)).arg(i));
+            }
+            openSubPage(s.section, pc->count() - 1);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,659 @@
+#include "designedtabs.h"
+
+#include "designedgrids.h"
+#include "dm.h"
+#include "frmdata.h"
+#include "headerview.h"
+#include "messages.h"
+#include "numericentry.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace trelon::ws::designed {
+
+namespace {
+
+PickerLauncher& launcher() {
+    static PickerLauncher l;
+    return l;
+}
+
+template <class F>
+void guarded(F&& f) {
+    try {
+        f();
+    } catch (const db::Error& e) {
+        msg::standardError(e.text());
+    } catch (const std::exception& e) {
+        msg::standardError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+QLabel* label(QWidget* parent, const QString& text, Qt::Alignment align, bool bold = false) {
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    l->setAlignment(align);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+// The "Итого" row under a breakdown grid, aligned with its columns.
+class FooterBar : public QWidget {
+public:
+    FooterBar(FigureTableView* view, const DesignedGrid* def, QWidget* parent)
+        : QWidget(parent), view_(view), def_(def) {
+        setObjectName(def->grid.objectName + QStringLiteral("_Footer"));
+        setFixedHeight(fontMetrics().height() + 8);
+        auto update = [this] { this->update(); };
+        QAbstractItemModel* m = view->model();
+        connect(m, &QAbstractItemModel::dataChanged, this, update);
+        connect(m, &QAbstractItemModel::modelReset, this, update);
+        connect(m, &QAbstractItemModel::rowsInserted, this, update);
+        connect(m, &QAbstractItemModel::rowsRemoved, this, update);
+        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, update);
+        connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, update);
+    }
+    std::vector<QString> texts() const {
+        const auto* m = qobject_cast<FigureTableModel*>(view_->model());
+        return footerValues(*def_, m ? m->grid()->recordSet() : nullptr);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().button());
+        const std::vector<QString> t = texts();
+        const int frozen = def_->grid.frozenColumns;
+        const int origin = view_->verticalHeader()->isVisible() ? view_->verticalHeader()->width() : 0;
+        int frozenWidth = 0;
+        for (int c = 0; c < frozen; ++c) frozenWidth += view_->columnWidth(c);
+        for (int c = 0; c < int(t.size()); ++c) {
+            const int w = view_->columnWidth(c);
+            int x = view_->horizontalHeader()->sectionViewportPosition(c);
+            if (c < frozen) {
+                x = 0;
+                for (int k = 0; k < c; ++k) x += view_->columnWidth(k);
+            } else if (x + w <= frozenWidth) {
+                continue;  // under the frozen columns
+            }
+            const QRect cell(origin + view_->frameWidth() + x, 0, w, height());
+            p.save();
+            if (c >= frozen) p.setClipRect(QRect(origin + view_->frameWidth() + frozenWidth, 0, width(), height()));
+            p.setPen(palette().mid().color());
+            p.drawRect(cell.adjusted(0, 0, -1, -1));
+            p.setPen(palette().text().color());
+            p.drawText(cell.adjusted(3, 0, -3, 0),
+                       int(c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, t[size_t(c)]);
+            p.restore();
+        }
+    }
+
+private:
+    FigureTableView* view_;
+    const DesignedGrid* def_;
+};
+
+// A list grid of the list sections: text, yes/no and whole-number columns
+// of one record set, edited in place; rows come and go by the buttons only.
+struct ListColumn {
+    QString field;
+    QString title;
+    enum Kind { Text, Check, Figure } kind = Text;
+    int width = 100;
+};
+
+class ListModel : public QAbstractTableModel {
+public:
+    ListModel(std::function<db::RecordSet*()> source, std::vector<ListColumn> cols, QObject* parent)
+        : QAbstractTableModel(parent), source_(std::move(source)), cols_(std::move(cols)) {}
+    const std::vector<ListColumn>& columns() const { return cols_; }
+    db::RecordSet* set() const {
+        db::RecordSet* rs = source_();
+        return rs && rs->isOpen() ? rs : nullptr;
+    }
+    void reset() {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() || !set() ? 0 : set()->rowCount(); }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(cols_.size()); }
+    QVariant headerData(int s, Qt::Orientation o, int role) const override {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && s >= 0 && s < int(cols_.size())) return cols_[size_t(s)].title;
+        return QAbstractTableModel::headerData(s, o, role);
+    }
+    QVariant data(const QModelIndex& i, int role) const override {
+        db::RecordSet* rs = set();
+        if (!rs || !i.isValid()) return {};
+        const ListColumn& c = cols_[size_t(i.column())];
+        const QVariant v = rs->value(i.row(), c.field);
+        if (c.kind == ListColumn::Check) {
+            if (role == Qt::CheckStateRole) return v.toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+            return {};
+        }
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            return c.kind == ListColumn::Figure ? QVariant(formatValue(v, QString())) : QVariant(v.toString());
+        }
+        if (role == Qt::TextAlignmentRole && c.kind == ListColumn::Figure) return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::ToolTipRole && c.kind == ListColumn::Text) return v.toString();
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& i) const override {
+        if (!i.isValid() || !set()) return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        return cols_[size_t(i.column())].kind == ListColumn::Check ? f | Qt::ItemIsUserCheckable : f | Qt::ItemIsEditable;
+    }
+    bool setData(const QModelIndex& i, const QVariant& value, int role) override {
+        db::RecordSet* rs = set();
+        if (!rs || !i.isValid()) return false;
+        const ListColumn& c = cols_[size_t(i.column())];
+        try {
+            rs->setCurrent(i.row());
+            if (c.kind == ListColumn::Check) {
+                if (role != Qt::CheckStateRole) return false;
+                rs->setValue(c.field, value.toInt() == Qt::Checked ? 1 : 0);
+            } else if (role == Qt::EditRole) {
+                const QString text = value.toString();
+                if (c.kind == ListColumn::Figure) {
+                    const EntryOutcome out = numericEntry(text, true, QString());
+                    if (out.kind != EntryOutcome::Store) {
+                        report(out.kind == EntryOutcome::ConversionError, out.message);
+                        return false;
+                    }
+                    rs->setValue(c.field, out.value);
+                } else {
+                    rs->setValue(c.field, text.isEmpty() ? QVariant() : QVariant(text));
+                }
+            } else {
+                return false;
+            }
+        } catch (const db::Error& e) {
+            // A refused post of the row left before: drop that edit, say why.
+            rs->cancel();
+            report(true, e.text());
+            reset();
+            return false;
+        }
+        emit dataChanged(i.siblingAtColumn(0), i.siblingAtColumn(columnCount() - 1));
+        return true;
+    }
+
+private:
+    void report(bool standard, const QString& text) {
+        // Shown after the edit has returned.
+        QTimer::singleShot(0, [standard, text] { standard ? msg::standardError(text) : msg::error(text); });
+    }
+    std::function<db::RecordSet*()> source_;
+    std::vector<ListColumn> cols_;
+};
+
+QTableView* listView(QWidget* parent, const QString& name, ListModel* model, bool rowNumbers) {
+    auto* v = new QTableView(parent);
+    v->setObjectName(name);
+    auto* header = new MultiLevelHeaderView(v);
+    v->setHorizontalHeader(header);
+    v->setModel(model);
+    QStringList titles;
+    for (size_t i = 0; i < model->columns().size(); ++i) {
+        titles << model->columns()[i].title;
+        v->setColumnWidth(int(i), model->columns()[i].width);
+    }
+    header->setTitles(titles);
+    header->setFixedHeight(header->sizeHint().height());
+    v->verticalHeader()->setDefaultSectionSize(2 * v->fontMetrics().height() + 6);
+    if (!rowNumbers) {
+        // A row indicator without numbers.
+        v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        v->verticalHeader()->setFixedWidth(14);
+    }
+    v->setWordWrap(true);
+    v->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                       QAbstractItemView::EditKeyPressed);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    return v;
+}
+
+// Everything the designed sheets of one window hold.
+class DesignedTabs : public QObject {
+public:
+    explicit DesignedTabs(TfrmData& w) : QObject(&w), w_(w) {
+        setObjectName(QStringLiteral("DesignedTabs"));
+        menu_ = new QMenu(&w);
+        menu_->setObjectName(QStringLiteral("EditButtonPopup"));
+        auto* add = menu_->addAction(QStringLiteral("Добавить запись"));
+        add->setObjectName(QStringLiteral("AddNewRec"));
+        add->setIcon(w.style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+        auto* del = menu_->addAction(QStringLiteral("Удалить запись"));
+        del->setObjectName(QStringLiteral("DelRec"));
+        del->setIcon(w.style()->standardIcon(QStyle::SP_TrashIcon));
+        connect(add, &QAction::triggered, this, [this] { guarded([this] { AddNewRecClick(); }); });
+        connect(del, &QAction::triggered, this, [this] { guarded([this] { DelRecClick(); }); });
+        // After every load of the window the list grids show their sets anew.
+        auto previous = w.workspace().loaded;
+        w.workspace().loaded = [this, previous] {
+            if (previous) previous();
+            for (auto* m : lists_) m->reset();
+        };
+    }
+
+    static DesignedTabs& of(TfrmData& w) {
+        if (auto* d = w.findChild<DesignedTabs*>(QStringLiteral("DesignedTabs"), Qt::FindDirectChildrenOnly)) return *d;
+        return *new DesignedTabs(w);
+    }
+
+    void fill(QWidget* page, int section) {
+        auto* lay = qobject_cast<QVBoxLayout*>(page->layout());
+        if (!lay) lay = new QVBoxLayout(page);
+        if (const DesignedTab* t = classifierTab(section)) {
+            fillClassifier(page, lay, *t);
+        } else if (section == 2) {
+            fillBranches(page, lay);
+        } else if (section == 4) {
+            fillFounders(page, lay);
+        } else if (section == 44) {
+            fillProgrammes(page, lay);
+        }
+    }
+
+private:
+    Workspace& ws() { return w_.workspace(); }
+
+    // The record set a grid of (section, sub-page) shows: only while that
+    // sub-page is the one loaded.
+    std::function<db::RecordSet*()> sourceOf(int section, int subPage, Dataset d) {
+        return [this, section, subPage, d]() -> db::RecordSet* {
+            const LoadPlan& p = ws().loadedPlan();
+            if (p.section != section || p.subPage != subPage) return nullptr;
+            return ws().dataset(d);
+        };
+    }
+
+    FigureTableView* designedView(QWidget* parent, const DesignedGrid& g, int section, Dataset d) {
+        GridDef def = g.grid;
+        if (g.kind != GridKind::Breakdown && DM && DM->isConnected())
+            applyLayoutFormats(DM->DBConn(), kFormId, section, def);
+        auto grid = std::make_unique<FigureGrid>(def, false);
+        const QString name = def.objectName;
+        FigureGrid* raw = grid.get();
+        grid->look = [this, name, raw](int row, int col) {
+            return designedLook(name, ws().carriedOver(), row, printedColumn(raw->def().columns[size_t(col - 1)].field));
+        };
+        grid->locked = [this, name](int row, int, const QString& field) {
+            return designedReadOnly(name, ws().carriedOver(), row, printedColumn(field));
+        };
+        grids_.push_back(std::move(grid));
+        auto* model = new FigureTableModel(raw, this);
+        auto* view = new FigureTableView(parent);
+        view->setObjectName(name);
+        view->setProperty("Tag", section);
+        view->setFigureModel(model);
+        w_.addDesignedGrid(view, section, sourceOf(section, g.subPage, d));
+        if (g.kind == GridKind::Breakdown) {
+            for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(view),
+                                         static_cast<QAbstractItemView*>(view->frozenView())}) {
+                v->setContextMenuPolicy(Qt::CustomContextMenu);
+                connect(v, &QWidget::customContextMenuRequested, this, [this, v, view](const QPoint& pos) {
+                    current_ = view;
+                    const QModelIndex i = v->indexAt(pos);
+                    if (i.isValid()) view->setCurrentIndex(i);
+                    menu_->popup(v->viewport()->mapToGlobal(pos));
+                });
+            }
+        }
+        return view;
+    }
+
+    void fillClassifier(QWidget* page, QVBoxLayout* lay, const DesignedTab& t) {
+        const int s = t.section;
+        lay->addWidget(label(page, t.title, Qt::AlignCenter, true));
+        if (t.formOfStudy) {
+            auto* box = new QGroupBox(kFormOfStudyCaption, page);
+            box->setObjectName(QStringLiteral("RadioGroup_%1").arg(s));
+            auto* bl = new QHBoxLayout(box);
+            auto* group = new QButtonGroup(box);
+            for (int i = 0; i < int(kFormOfStudyItems.size()); ++i) {
+                auto* b = new QRadioButton(kFormOfStudyItems[i], box);
+                group->addButton(b, i);
+                bl->addWidget(b);
+                b->setChecked(i == ws().formOfStudyItem(s));
+            }
+            bl->addStretch(1);
+            connect(group, &QButtonGroup::idClicked, this, [this, s](int id) { w_.chooseFormOfStudy(s, id); });
+            lay->addWidget(box);
+        }
+        auto* pc = new QTabWidget(page);
+        pc->setObjectName(t.pageControl);
+        for (size_t i = 0; i < t.subPages.size(); ++i) {
+            const DesignedSubPage& sp = t.subPages[i];
+            auto* sub = new QWidget(pc);
+            sub->setObjectName(QStringLiteral("%1_%2").arg(t.pageControl).arg(i));
+            auto* sl = new QVBoxLayout(sub);
+            sl->setContentsMargins(2, 2, 2, 2);
+            sl->addWidget(label(sub, sp.rowCaption, Qt::AlignCenter, true));
+            sl->addWidget(label(sub, sp.okei, Qt::AlignLeft));
+            const DesignedGrid& g = sp.grids.front();
+            if (g.kind == GridKind::Breakdown) {
+                FigureTableView* v = designedView(sub, g, s, Dataset::DataR);
+                sl->addWidget(v, 1);
+                if (g.footer) sl->addWidget(new FooterBar(v, designedGrid(g.grid.objectName), sub));
+            } else if (sp.grids.size() > 1) {
+                // Total grid of a fixed height, then the appendix under a splitter.
+                auto* split = new QSplitter(Qt::Vertical, sub);
+                split->setOpaqueResize(true);
+                split->addWidget(designedView(split, g, s, Dataset::Data));
+                auto* bottom = new QWidget(split);
+                auto* bl = new QVBoxLayout(bottom);
+                bl->setContentsMargins(0, 0, 0, 0);
+                bl->addWidget(label(bottom, sp.appendixCaption, Qt::AlignLeft, true));
+                bl->addWidget(label(bottom, sp.appendixOkei, Qt::AlignLeft));
+                bl->addWidget(designedView(bottom, sp.grids[1], s, Dataset::DataAppendix), 1);
+                split->addWidget(bottom);
+                split->setSizes({300, 200});
+                sl->addWidget(split, 1);
+            } else {
+                sl->addWidget(designedView(sub, g, s, Dataset::Data), 1);
+            }
+            if (!sp.footnote.isEmpty()) sl->addWidget(label(sub, sp.footnote, Qt::AlignLeft));
+            pc->addTab(sub, sp.caption);
+        }
+        // "Итоговые строки" is the sub-page a classifier tab first shows.
+        pc->setCurrentIndex(ws().subPage(s));
+        connect(pc, &QTabWidget::currentChanged, this, [this, s](int i) { w_.openSubPage(s, i); });
+        lay->addWidget(pc, 1);
+        if (!t.footnote.isEmpty()) lay->addWidget(label(page, t.footnote, Qt::AlignLeft));
+    }
+
+    ListModel* listModel(std::function<db::RecordSet*()> source, std::vector<ListColumn> cols) {
+        auto* m = new ListModel(std::move(source), std::move(cols), this);
+        lists_.push_back(m);
+        return m;
+    }
+
+    // The panel with "Добавить" and "Удалить" of a list section.
+    static std::pair<QPushButton*, QPushButton*> buttons(QWidget* parent, QVBoxLayout* lay, const char* addName,
+                                                         const char* deleteName, int margin = 2) {
+        auto* panel = new QWidget(parent);
+        auto* pl = new QHBoxLayout(panel);
+        pl->setContentsMargins(margin, margin, margin, margin);
+        auto* add = new QPushButton(QStringLiteral("Добавить"), panel);
+        add->setObjectName(QString::fromLatin1(addName));
+        auto* del = new QPushButton(QStringLiteral("Удалить"), panel);
+        del->setObjectName(QString::fromLatin1(deleteName));
+        pl->addWidget(add);
+        pl->addWidget(del);
+        pl->addStretch(1);
+        lay->addWidget(panel);
+        return {add, del};
+    }
+
+    int headOrganisation() {
+        const Organisation* o = ws().selectedOrganisation();
+        return o ? o->parentId : 0;
+    }
+
+    static db::RecordSet* dmSet(std::unique_ptr<db::RecordSet> TDM::*member) {
+        return DM && DM->isConnected() ? (DM->*member).get() : nullptr;
+    }
+
+    void fillBranches(QWidget* page, QVBoxLayout* lay) {
+        lay->addWidget(label(page,
+                             QStringLiteral("1.2. Сведения о филиалах и представительствах (на конец отчетного года; "
+                                            "заполняют организации, у которых в кодовой зоне бланка  по  гр.7 "
+                                            "проставлен код \"1\")"),
+                             Qt::AlignCenter, true));
+        const auto [add, del] = buttons(page, lay, "Button2", "Button3");
+        auto* pc = new QTabWidget(page);
+        pc->setObjectName(QStringLiteral("PC_ADD_FIL"));
+        const auto source = [] { return dmSet(&TDM::T_LIST_FIL); };
+        const ListColumn okato{QStringLiteral("OKATO"), QStringLiteral("Код территории Российской Федерации по ОКТМО"),
+                               ListColumn::Text, 120};
+        const ListColumn oksm{QStringLiteral("OKSM"), QStringLiteral("Код страны по ОКСМ"), ListColumn::Text, 80};
+        std::vector<ListColumn> branches = {
+            {QStringLiteral("Name"), QStringLiteral("Наименование филиала (полное наименование)"), ListColumn::Text, 300},
+            okato, oksm};
+        static const char* programmes[] = {
+            "общее образование", "программы подготовки квалифици- рованных рабочих, служащих",
+            "программы подготовки специалистов среднего звена", "программы бакалавриата", "программы магистратуры",
+            "программы специалитета", "аспирантура (адъюнктура)", "докторантура", "интернатура", "ординатура",
+            "ассистентура- стажировка", "повышение квалификации и (или) переподготовка "};
+        for (int i = 0; i < 12; ++i) {
+            branches.push_back({QStringLiteral("KOD_EDU_PROG_%1").arg(i + 1),
+                                QStringLiteral("Реализуемые образовательные программы|") + QString::fromUtf8(programmes[i]),
+                                ListColumn::Check, 90});
+        }
+        ListModel* fil = listModel(source, branches);
+        ListModel* rep = listModel(
+            source,
+            {{QStringLiteral("Name"), QStringLiteral("Наименование представительства (полное наименование)"),
+              ListColumn::Text, 300},
+             okato, oksm});
+        pc->addTab(listView(pc, QStringLiteral("DBGridEh40"), fil, false), QStringLiteral("Филиалы"));
+        pc->addTab(listView(pc, QStringLiteral("DBGridEh10"), rep, false), QStringLiteral("Представительства"));
+        lay->addWidget(pc, 1);
+        connect(pc, &QTabWidget::currentChanged, this, [fil, rep](int i) {
+            guarded([i] {
+                if (db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL)) showListFil(*rs, i);
+            });
+            fil->reset();
+            rep->reset();
+        });
+        connect(add, &QPushButton::clicked, this, [this, pc, fil, rep] {
+            guarded([&] {
+                if (db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL)) addListFil(*rs, pc->currentIndex(), headOrganisation());
+            });
+            fil->reset();
+            rep->reset();
+        });
+        connect(del, &QPushButton::clicked, this, [pc, fil, rep] {
+            guarded([pc] {
+                auto* v = qobject_cast<QTableView*>(pc->currentWidget());
+                db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL);
+                if (rs && v && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
+                askAndDelete(rs);
+            });
+            fil->reset();
+            rep->reset();
+        });
+    }
+
+    void fillFounders(QWidget* page, QVBoxLayout* lay) {
+        lay->addWidget(label(page,
+                             QStringLiteral("1.4. Перечень учредителей (заполняют организации, у которых в кодовой "
+                                            "зоне бланка  по  гр.7 проставлен код \"1\"))"),
+                             Qt::AlignCenter, true));
+        const auto [add, del] = buttons(page, lay, "Button5", "Button6");
+        auto* pc = new QTabWidget(page);
+        pc->setObjectName(QStringLiteral("PC_ADD_UCH"));
+        ListModel* m = listModel([] { return dmSet(&TDM::T_LIST_UCH); },
+                                 {{QStringLiteral("Name"),
+                                   QStringLiteral("Для юридических лиц - полное наименование учредителя по Уставу; для "
+                                                  "физических лиц - фамилия, имя, отчество учредителя|1"),
+                                   ListColumn::Text, 350},
+                                  {QStringLiteral("POST"), QStringLiteral("Адрес|2"), ListColumn::Text, 250},
+                                  {QStringLiteral("KOD_TEL"), QStringLiteral("Междугородний телефонный код|3"),
+                                   ListColumn::Text, 100},
+                                  {QStringLiteral("TEL"), QStringLiteral("Контактный телефон|4"), ListColumn::Text, 110},
+                                  {QStringLiteral("EMAIL"), QStringLiteral("Адрес электронной почты|5"), ListColumn::Text,
+                                   150}});
+        QTableView* v = listView(pc, QStringLiteral("DBGridEh26"), m, true);
+        pc->addTab(v, QStringLiteral("Учредитель"));
+        lay->addWidget(pc, 1);
+        connect(pc, &QTabWidget::currentChanged, this, [] {
+            guarded([] {
+                db::RecordSet* rs = dmSet(&TDM::T_LIST_UCH);
+                if (rs && rs->isOpen() && rs->isEditing()) rs->post();
+            });
+        });
+        connect(add, &QPushButton::clicked, this, [this, pc, m] {
+            guarded([&] {
+                if (db::RecordSet* rs = dmSet(&TDM::T_LIST_UCH)) addFounder(*rs, pc->currentIndex(), headOrganisation());
+            });
+            m->reset();
+        });
+        connect(del, &QPushButton::clicked, this, [v, m] {
+            guarded([v] {
+                db::RecordSet* rs = dmSet(&TDM::T_LIST_UCH);
+                if (rs && rs->isOpen() && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
+                askAndDelete(rs);
+            });
+            m->reset();
+        });
+    }
+
+    void fillProgrammes(QWidget* page, QVBoxLayout* lay) {
+        lay->addWidget(label(page,
+                             QStringLiteral("7.4. (Доп.) Сведения о программах повышения квалификации и "
+                                            "профессиональной переподготовки,  реализуемых на базе образовательных "
+                                            "программ и направлений подготовки"),
+                             Qt::AlignCenter));
+        lay->addWidget(label(page,
+                             QStringLiteral("Раздел 7.4. (Доп.) заполняют вузы и их филиалы транспортной направленности"),
+                             Qt::AlignLeft, true));
+        auto* pc = new QTabWidget(page);
+        pc->setObjectName(QStringLiteral("PC_ADD_POV_KVAL"));
+        const QString students = QStringLiteral(
+            "Численность студентов, обучающихся по образовательным программам и направлениям подготовки, отражающим "
+            "специфику образовательной организации, по формам обучения|");
+        const QString hours = QStringLiteral("Количество часов|4");
+        const QString output = QStringLiteral(
+            "Выпуск по программам с 01 сентября года, предшествующего отчетному, по 31 августа отчетного года|5");
+
+        auto* first = new QWidget(pc);
+        auto* fl = new QVBoxLayout(first);
+        fl->setContentsMargins(2, 2, 2, 2);
+        fl->addWidget(label(first,
+                            QStringLiteral("В том числе (из стр.01) по программам повышения квалификации и "
+                                           "профессиональной переподготовки"),
+                            Qt::AlignCenter, true));
+        const auto [add, del] = buttons(first, fl, "Button1", "Button4", 0);
+        fl->addWidget(label(first, QStringLiteral("Код по ОКЕИ: единица - 642, человек - 792"), Qt::AlignLeft));
+        ListModel* m = listModel(
+            sourceOf(44, 0, Dataset::PovKval),
+            {{QStringLiteral("Name"),
+              QStringLiteral("Наименование программы повышения квалификации и профессиональной переподготовки|1"),
+              ListColumn::Text, 350},
+             {QStringLiteral("Kod"), QStringLiteral("Код направления подготовки, специальности|3"), ListColumn::Text, 120},
+             {QStringLiteral("GR4"), hours, ListColumn::Figure, 80},
+             {QStringLiteral("GR5"), output, ListColumn::Figure, 120},
+             {QStringLiteral("GR6"), students + QStringLiteral("очное|6"), ListColumn::Figure, 80},
+             {QStringLiteral("GR7"), students + QStringLiteral("очно-заочное|7"), ListColumn::Figure, 80},
+             {QStringLiteral("GR8"), students + QStringLiteral("заочное|8"), ListColumn::Figure, 80}});
+        QTableView* v = listView(first, QStringLiteral("DBGridEh4"), m, true);
+        fl->addWidget(v, 1);
+        pc->addTab(first, QStringLiteral("Программы повыш. квал. и проф. переподг."));
+
+        DesignedGrid total;
+        total.kind = GridKind::PovTotal;
+        total.subPage = 1;
+        total.grid.objectName = QStringLiteral("DBGridEh5");
+        total.grid.section = 44;
+        {
+            ColumnDef name;
+            name.number = 1;
+            name.field = QStringLiteral("ID_ROW_NAME");
+            name.title = QStringLiteral(" |1");
+            name.width = 300;
+            name.label = true;
+            name.align = Align::Left;
+            ColumnDef num = name;
+            num.number = 2;
+            num.field = QStringLiteral("ID_ROW_NUM_Display");
+            num.title = QStringLiteral("№ строки|2");
+            num.width = 45;
+            num.align = Align::Center;
+            total.grid.columns = {name, num};
+            const QString titles[] = {hours, output, students + QStringLiteral("очное|6"),
+                                      students + QStringLiteral("очно-заочное|7"),
+                                      students + QStringLiteral("заочное|8")};
+            for (int n = 4; n <= 8; ++n) {
+                ColumnDef c;
+                c.number = int(total.grid.columns.size()) + 1;
+                c.field = QStringLiteral("GR%1").arg(n);
+                c.title = titles[n - 4];
+                c.width = 90;
+                total.grid.columns.push_back(c);
+            }
+            total.grid.frozenColumns = 2;
+        }
+        auto* second = new QWidget(pc);
+        auto* sl = new QVBoxLayout(second);
+        sl->setContentsMargins(2, 2, 2, 2);
+        sl->addWidget(designedView(second, total, 44, Dataset::DataPovKval), 1);
+        pc->addTab(second, kTotalsCaption);
+        pc->setCurrentIndex(ws().subPage(44));
+        connect(pc, &QTabWidget::currentChanged, this, [this](int i) { w_.openSubPage(44, i); });
+        lay->addWidget(pc, 1);
+
+        connect(add, &QPushButton::clicked, this, [this, pc, m] {
+            guarded([&] {
+                const Organisation* o = ws().selectedOrganisation();
+                db::RecordSet* rs = ws().dataset(Dataset::PovKval);
+                if (o && rs && ws().loadedPlan().section == 44) addProgramme(*rs, pc->currentIndex(), o->id, kFormId);
+            });
+            m->reset();
+        });
+        connect(del, &QPushButton::clicked, this, [this, v, m] {
+            bool deleted = false;
+            guarded([&] {
+                db::RecordSet* rs = ws().loadedPlan().section == 44 ? ws().dataset(Dataset::PovKval) : nullptr;
+                if (rs && rs->isOpen() && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
+                deleted = askAndDelete(rs);
+            });
+            m->reset();
+            // The total row follows the programmes at once.
+            if (deleted) w_.CheckBrowse();
+        });
+    }
+
+    void AddNewRecClick() {
+        const int tag = w_.openSection();
+        const Picker p = addBreakdownPicker(tag, ws().carriedOver());
+        if (p == Picker::None || !launcher()) return;
+        launcher()(&w_, p, tag, ws().subPage(tag));
+        if (current_) current_->figureModel()->attach();
+    }
+
+    void DelRecClick() {
+        const int tag = w_.openSection();
+        db::RecordSet* rs = ws().loadedPlan().loader == Loader::ClassifierBreakdown ? ws().dataset(Dataset::DataR) : nullptr;
+        if (rs && current_ && current_->currentIndex().isValid() && !rs->isEditing())
+            rs->setCurrent(current_->currentIndex().row());
+        if (deleteBreakdownRow(rs, tag, ws().carriedOver()) && current_) current_->figureModel()->attach();
+    }
+
+    TfrmData& w_;
+    QMenu* menu_ = nullptr;
+    FigureTableView* current_ = nullptr;
+    std::vector<std::unique_ptr<FigureGrid>> grids_;
+    std::vector<ListModel*> lists_;
+};
+
+}  // namespace
+
+void fillDesignedPage(TfrmData& w, QWidget* page, int section) { DesignedTabs::of(w).fill(page, section); }
+
+PickerLauncher setPickerLauncher(PickerLauncher l) {
+    PickerLauncher previous = std::move(launcher());
+    launcher() = std::move(l);
+    return previous;
+}
+
+}  // namespace trelon::ws::designed

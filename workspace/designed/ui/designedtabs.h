@@ -1,0 +1,27 @@
+#pragma once
+// The content of the designed tab sheets: labels, form-of-study choice,
+// sub-pages, the designed grids with their footers, the list sections and
+// the row commands. The window hosts them and loads them as any section.
+#include "rowcommands.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace trelon::ws {
+class TfrmData;
+}
+
+namespace trelon::ws::designed {
+
+// Fills the designed sheet of `section` (2, 4, 8 to 12, 15 to 17, 37, 44);
+// other sections are left as they are.
+void fillDesignedPage(TfrmData& window, QWidget* page, int section);
+
+// Opens the classifier picker of a breakdown sub-page modally; it appends
+// the chosen entries to the breakdown rows while it is open.
+using PickerLauncher = std::function<void(QWidget* parent, Picker kind, int section, int subPage)>;
+// Replaces the launcher (tests); returns the previous one.
+PickerLauncher setPickerLauncher(PickerLauncher launcher);
+
+}  // namespace trelon::ws::designed
