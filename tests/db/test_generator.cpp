@@ -119,7 +119,7 @@ TEST_F(BrokenSourcesTest, EachBrokenInputIsRefusedForItsReason) {
         {"data/T_FORM_COL.csv", "18,5,4,2,Выпуск в отчетном году|4,90,GR4,3,0,0\n", "", {"T_FORM_COL.csv", "без пропусков"}},
         {"data/T_FORM_COL.csv", "18,1,2,1,№ строки|2,45,ID_ROW,", "18,1,2,1,№ строки|2,45,ID_Row,",
          {"T_FORM_COL", "раздел 1", "столбец 2", "ID_ROW"}},
-        {"data/T_FORM_COL.csv", "18,1,1,1,Наименование показателей|1,500,ID_ROW_NAME,", "18,1,1,1,Наименование показателей|1,500,ROW_TEXT,",
+        {"data/T_FORM_COL.csv", "18,1,1,1,Наименование показателей|1,560,ID_ROW_NAME,", "18,1,1,1,Наименование показателей|1,560,ROW_TEXT,",
          {"T_FORM_COL.csv:2", "поле подписи"}},
         {"data/T_FORM_COL.csv", "18,1,3,2,Код группы|3,70,GR3,", "18,1,3,2,Код группы|3,70,GR35,", {"T_FORM_COL.csv:4", "GR3...GR34"}},
         {"data/T_Form_Col_Appendix.csv", "18,19,3,2,Значение|3,80,GR3,", "18,19,3,2,Значение|3,80,GR29,",
