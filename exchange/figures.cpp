@@ -40,12 +40,9 @@ template <size_t N>
 void readValues(const db::Query& q, int firstColumn, std::array<double, N>& gr, std::uint32_t& missing) {
     for (size_t i = 0; i < N; ++i) {
         const int column = firstColumn + int(i);
-        if (q.isNull(column)) {
-            missing |= 1u << i;
-            gr[i] = 0;
-        } else {
-            gr[i] = q.doubleValue(column);
-        }
+        gr[i] = q.doubleValue(column);
+        // NULL reads as 0: only a zero needs the second look.
+        if (gr[i] == 0 && q.isNull(column)) missing |= 1u << i;
     }
 }
 

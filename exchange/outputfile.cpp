@@ -235,14 +235,9 @@ qint64 keyValue(const RowKey& k, Source s) {
                     .arg(k.row));
 }
 
-void writeColumn(Out& out, const LayoutColumn& col, std::string_view text) {
-    out.start("Column");
-    out.attribute("Field", col.fieldUtf8);
-    out.text(text);
-    out.end();
-}
-
-void writeColumn(Out& out, const LayoutColumn& col, const QString& text) {
+// `text` is a QString or, for numbers, a std::string_view.
+template <typename Text>
+void writeColumn(Out& out, const LayoutColumn& col, const Text& text) {
     out.start("Column");
     out.attribute("Field", col.fieldUtf8);
     out.text(text);
@@ -364,7 +359,7 @@ void startService(Out& out, const WorkContext& ctx, const QString& reportName, c
 // group come from the group's rows, any other organisation is read alone.
 std::vector<FigureRows> rowsOf(db::Connection& c, int formId, const std::vector<qint64>& ids, FigureRows group) {
     std::map<qint64, FigureRows> byId;
-    for (FigureRow& r : group.data) byId[r.key.id].data.push_back(r);
+    for (FigureRow& r : group.data) byId[r.key.id].data.push_back(std::move(r));
     for (ProgrammeRow& r : group.programmes) byId[r.key.id].programmes.push_back(std::move(r));
     std::vector<FigureRows> out;
     out.reserve(ids.size());

@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "error.h"
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -41,6 +43,18 @@ bool askOkCancel(const QString& cap, const QString& text, Icon icon) {
     return show({cap, text, icon, Buttons::OkCancel}) == Answer::Ok;
 }
 void standardError(const QString& text) { show({caption::Error, text, Icon::Error, Buttons::Ok}); }
+
+bool guarded(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const TextError& e) {
+        standardError(e.text());
+    } catch (const std::exception& e) {
+        standardError(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
 
 QString displayText(const QString& text) {
     QString t = text;

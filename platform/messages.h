@@ -48,6 +48,11 @@ bool askOkCancel(const QString& caption, const QString& text, Icon icon = Icon::
 // The application's standard report of a failure that no handler caught.
 void standardError(const QString& text);
 
+// Runs `work`; a failure it throws is shown as the application's standard
+// error message with the error's own text, so no exception crosses the event
+// loop. Returns false after a failure.
+bool guarded(const std::function<void()>& work);
+
 // Display form of a text: "\r\n", "\n\r" and lone "\r" become "\n".
 QString displayText(const QString& text);
 

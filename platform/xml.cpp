@@ -305,15 +305,15 @@ void StreamWriter::attribute(const char* name, std::string_view utf8) {
 
 void StreamWriter::text(const QString& value) {
     escapeText(cleanText(value).toUtf8(), s_->scratch);
-    text(std::string_view(s_->scratch), true);
+    appendText(s_->scratch);
 }
 
 void StreamWriter::text(std::string_view utf8) {
     if (!plainAscii(utf8)) return text(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-    text(utf8, true);
+    appendText(utf8);
 }
 
-void StreamWriter::text(std::string_view escaped, bool) {
+void StreamWriter::appendText(std::string_view escaped) {
     if (escaped.empty()) return;
     if (s_->open.empty() || s_->open.back().children)
         throw Error(QStringLiteral("Текст XML вне элемента или рядом с вложенными элементами"));
@@ -354,19 +354,34 @@ QByteArray StreamWriter::finish() {
     s_->utf8 += '\n';
     xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler("windows-1251");
     if (!handler) throw Error(QStringLiteral("Нет преобразования в кодировку windows-1251"));
-    std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> in(xmlBufferCreateStatic(s_->utf8.data(), s_->utf8.size()),
-                                                         xmlBufferFree);
-    std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> out(xmlBufferCreateSize(s_->utf8.size() + 64), xmlBufferFree);
-    if (!in || !out) {
-        xmlCharEncCloseFunc(handler);
-        throw Error(QStringLiteral("Не удалось сформировать документ XML"));
-    }
-    // Characters outside windows-1251 become character references.
+    std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> out(xmlBufferCreateSize(256), xmlBufferFree);
+    QByteArray result;
+    result.reserve(qsizetype(s_->utf8.size()));
+    // windows-1251 keeps ASCII as it is: only the runs of other characters go
+    // through the encoder, which writes character references where it must.
+    const char* p = s_->utf8.data();
+    const char* const e = p + s_->utf8.size();
     int rc = 0;
-    while (xmlBufferLength(in.get()) > 0 && rc >= 0) rc = xmlCharEncOutFunc(handler, out.get(), in.get());
+    while (p < e && rc >= 0) {
+        const char* run = p;
+        while (p < e && static_cast<unsigned char>(*p) < 0x80) ++p;
+        result.append(run, p - run);
+        run = p;
+        while (p < e && static_cast<unsigned char>(*p) >= 0x80) ++p;
+        if (p == run) continue;
+        std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> in(xmlBufferCreateStatic(const_cast<char*>(run), size_t(p - run)),
+                                                             xmlBufferFree);
+        if (!in || !out) {
+            rc = -1;
+            break;
+        }
+        xmlBufferEmpty(out.get());
+        while (xmlBufferLength(in.get()) > 0 && rc >= 0) rc = xmlCharEncOutFunc(handler, out.get(), in.get());
+        result.append(reinterpret_cast<const char*>(xmlBufferContent(out.get())), xmlBufferLength(out.get()));
+    }
     xmlCharEncCloseFunc(handler);
     check(rc);
-    return QByteArray(reinterpret_cast<const char*>(xmlBufferContent(out.get())), xmlBufferLength(out.get()));
+    return result;
 }
 
 }  // namespace trelon::xml

@@ -103,7 +103,7 @@ public:
 
 private:
     void check(int rc);
-    void text(std::string_view escaped, bool);
+    void appendText(std::string_view escaped);
     struct State;
     State* s_;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// A small database with the tables the exchange code reads, in a temp folder.
+// The shipped head organisation's database in a temp folder, without its
+// layout of sections and columns unless a test asks for it.
 #include "db.h"
 #include "tempdir.h"
 
@@ -11,6 +12,7 @@
 class ExchangeDbTest : public TempDirTest {
 protected:
     std::unique_ptr<trelon::db::Connection> conn_;
+    bool shippedLayout_ = false;  // set before SetUp to keep T_SECTION and the columns
 
     void SetUp() override;
     trelon::db::Connection& c() { return *conn_; }

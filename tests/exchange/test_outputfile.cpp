@@ -25,8 +25,8 @@ protected:
         ctx.selectedId = 1002;  // a branch is selected: the head is still 1001
         ctx.selectedParentId = 1001;
         c().execScript(QStringLiteral(
-            "INSERT INTO T_SECTION (ID_FORM, ID_SECTION, NAME_SHORT) VALUES"
-            " (18, 5, '2.1'), (18, 7, '2.3'), (18, 23, '3.2.4'), (18, 44, '7.4'), (17, 30, 'x');"
+            "INSERT INTO T_SECTION (ID_FORM, ID_TYPE, ID_SECTION, NAME_SHORT) VALUES"
+            " (18, 2, 5, '2.1'), (18, 2, 7, '2.3'), (18, 2, 23, '3.2.4'), (18, 1, 44, '7.4'), (17, 2, 30, 'x');"
             "INSERT INTO T_FORM_COL (ID_FORM, ID_SECTION, ID_COLUMN_NUM, ID_Type_Col, Field) VALUES"
             " (18, 5, 2, 2, 'GR4'), (18, 5, 1, 1, 'ID_ROW'), (18, 5, 3, 2, 'GR3'),"
             " (18, 23, 1, 1, 'ID_ROW'), (18, 23, 5, 2, 'GR5'), (18, 23, 7, 2, 'GR7'),"
@@ -222,20 +222,30 @@ TEST_F(OutputFileTest, ArchiveReadsBackWithThePassword) {
     zip::ReadOptions wrong;
     wrong.password = QStringLiteral("not the password");
     EXPECT_THROW(zip::Reader(archive).read(entry, wrong), zip::Error);
-    // Python's reader also parses our XML.
-    const QByteArray parsed = readProcess(
+    // An independent reader: Python opens the archive, parses the XML and finds
+    // every digest equal to the MD5 of the data string, folded to 7 bits.
+    QFile strings(path(QStringLiteral("strings.txt")));
+    ASSERT_TRUE(strings.open(QIODevice::WriteOnly));
+    strings.write(QStringLiteral("service\t%1\n1001\t%2\n1002\t%3\n")
+                      .arg(GetHash(c(), 1001, 1), GetHash(c(), 1001, 0), GetHash(c(), 1002, 0))
+                      .toUtf8());
+    strings.close();
+    const QByteArray checked = readProcess(
         QStringLiteral("python3"),
-        {QStringLiteral("-c"), QStringLiteral("import sys, xml.etree.ElementTree as E\n"
-                                              "r = E.parse(sys.argv[1]).getroot()\n"
-                                              "print(len(r.find('Institutions')))"),
-         [&] {
-             const QString p = path(QStringLiteral("doc.xml"));
-             QFile f(p);
-             f.open(QIODevice::WriteOnly);
-             f.write(doc);
-             return p;
-         }()});
-    EXPECT_EQ(parsed.trimmed(), QByteArray("2"));
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, zipfile, hashlib, xml.etree.ElementTree as E\n"
+                        "z = zipfile.ZipFile(sys.argv[1])\n"
+                        "root = E.fromstring(z.read(z.namelist()[0], pwd=sys.argv[2].encode()))\n"
+                        "data = dict(l.split('\\t', 1) for l in open(sys.argv[3], encoding='utf-8').read().split('\\n') if l)\n"
+                        "fold = lambda s: ''.join(c if ord(c) < 128 else '?' * (2 if ord(c) > 0xFFFF else 1) for c in s)\n"
+                        "md5 = lambda s: hashlib.md5(fold(s).encode('ascii')).hexdigest().upper()\n"
+                        "assert root.find('Service/Hash').text == md5(data['service'])\n"
+                        "insts = root.findall('Institutions/Institution')\n"
+                        "assert len(insts) == 2\n"
+                        "for i in insts: assert i.find('Hash').text == md5(data[i.find('ID').text]), i.find('ID').text\n"
+                        "print('ok')"),
+         archive, settings::archivePassword(), strings.fileName()});
+    EXPECT_EQ(checked.trimmed(), QByteArray("ok"));
 }
 
 TEST_F(OutputFileTest, SameDayReplacesTheEntryAnotherDayAddsAnArchive) {
@@ -340,4 +350,52 @@ TEST_F(OutputFileTest, BranchFileCarriesTheSelectedOrganisationOnly) {
         xml::parse(unzipEntry(path(QStringLiteral("db1trlf.zip")), QStringLiteral("db1trlf.xml")), QStringLiteral("b"));
     EXPECT_TRUE(empty.children[1].children.empty());
     EXPECT_TRUE(empty.children[2].children.empty());
+}
+
+namespace {
+
+// The shipped layout: every section of the form with its own columns.
+class ShippedLayoutTest : public ExchangeDbTest {
+protected:
+    ShippedLayoutTest() { shippedLayout_ = true; }
+};
+
+}  // namespace
+
+TEST_F(ShippedLayoutTest, EverySectionIsWrittenWithItsDataColumns) {
+    institution(1001, 1001, QStringLiteral("Голова"), QStringLiteral("01234567"));
+    Values all;
+    for (int n = 3; n <= 34; ++n) all[n] = 1.5;
+    for (int s = 1; s <= 43; ++s)
+        if (s != 2 && s != 4) figure(1001, s >= 8 && s <= 12 ? 1 : 0, s, 1, 0, all);  // 1.2 and 1.4 are lists
+    programme(1001, 1, QStringLiteral("K"), QStringLiteral("N"), {{4, 1}, {9, 2}});
+    WorkContext ctx;
+    ctx.conn = &c();
+    ctx.selectedId = ctx.selectedParentId = 1001;
+    const xml::Element r = xml::parse(outputDocument(ctx, BaseName, Morning), QStringLiteral("ours"));
+    const xml::Element& sections = r.child(QStringLiteral("Data"))->children.at(0);
+    ASSERT_EQ(sections.children.size(), 44u);
+    for (int s = 1; s <= 44; ++s) {
+        const xml::Element& section = sections.children[size_t(s - 1)];
+        EXPECT_EQ(section.attribute(QStringLiteral("ID")), QString::number(s));
+        QStringList want;
+        db::Query q = c().prepare(QStringLiteral(
+            "SELECT Field FROM T_FORM_COL WHERE ID_FORM = 18 AND ID_SECTION = ?1 AND ID_Type_Col = 2 ORDER BY ID_COLUMN_NUM"));
+        q.bind(1, s);
+        while (q.next()) want << q.value(0).toString();
+        if (s == 23) want = QStringList{QStringLiteral("GR3"), QStringLiteral("GR4"), QStringLiteral("GR5"),
+                                        QStringLiteral("GR6"), QStringLiteral("GR7"), QStringLiteral("GR8"),
+                                        QStringLiteral("GR9"), QStringLiteral("GR10"), QStringLiteral("GR11")};
+        const bool rows = s != 2 && s != 4;
+        ASSERT_EQ(section.children.size(), rows ? 1u : 0u) << "section " << s;
+        if (!rows) continue;
+        QStringList got;
+        for (const xml::Element& col : section.children[0].children) {
+            got << col.attribute(QStringLiteral("Field"));
+            const QString programmeValue = got.size() == 1 ? QStringLiteral("1") : got.size() == 6 ? QStringLiteral("2")
+                                                                                                   : QStringLiteral("0");
+            EXPECT_EQ(col.text, s == 44 ? programmeValue : QStringLiteral("1,5"));
+        }
+        EXPECT_EQ(got, want) << "section " << s;
+    }
 }

@@ -1,3 +1,4 @@
+#include "error.h"
 #include "messages.h"
 
 #include <gtest/gtest.h>
@@ -27,4 +28,15 @@ TEST(Messages, UnscriptedQuestionFails) {
 
 TEST(Messages, DisplayKeepsOneBreakPerPair) {
     EXPECT_EQ(displayText(QStringLiteral("a\r\nb\n\rc\rd")), QStringLiteral("a\nb\nc\nd"));
+}
+
+TEST(Messages, GuardedShowsTheErrorsOwnText) {
+    Recorder rec;
+    EXPECT_TRUE(guarded([] {}));
+    EXPECT_FALSE(guarded([] { throw trelon::TextError(QStringLiteral("Таблица не найдена")); }));
+    EXPECT_FALSE(guarded([] { throw std::runtime_error(QStringLiteral("ошибка").toStdString()); }));
+    ASSERT_EQ(rec.messages().size(), 2u);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Таблица не найдена"));
+    EXPECT_EQ(rec.messages()[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(rec.messages()[1].text, QStringLiteral("ошибка"));
 }

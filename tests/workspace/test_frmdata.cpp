@@ -202,11 +202,15 @@ TEST_F(FrmDataTest, ToolbarFollowsTheKindOfDatabaseAndTheSelectedOrganisation) {
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM T_DATA WHERE ID = 1001 AND ID_SECTION = 5")).toInt() > 0, true)
         << "the open section was reloaded for the branch";
 
-    // Closing the drop-down without a choice keeps the branch and reloads.
+    // Closing the drop-down without a choice keeps the branch and reloads,
+    // and the cursor stays on its cell.
+    FigureTableView* v5 = w->gridView(5);
+    v5->setCurrentIndex(cell(v5, 3, 4));
     chooser->dropDown();
     chooser->closeUp(false);
     QApplication::processEvents();
     EXPECT_EQ(w->workspace().selectedOrganisation()->id, 1001);
+    EXPECT_EQ(v5->currentIndex(), cell(v5, 3, 4));
 }
 
 TEST_F(FrmDataTest, ABranchDatabaseShowsItsOwnMenu) {
@@ -225,7 +229,7 @@ TEST_F(FrmDataTest, ATypedValueIsStoredUnderItsSectionWhenTheTabChanges) {
     openTab(5);
     FigureTableView* v = w->gridView(5);
     ASSERT_NE(v, nullptr);
-    QAbstractItemModelTester tester(v->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(v->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     const ReadOnlyCells& locks = w->workspace().readOnlyCells();
     // A free figure cell of row 2.
     int col = 0;
@@ -251,6 +255,33 @@ TEST_F(FrmDataTest, ATypedValueIsStoredUnderItsSectionWhenTheTabChanges) {
     EXPECT_EQ(v->currentIndex().column(), col) << "Enter goes on to the next cell";
     w->CheckBrowse();
     EXPECT_EQ(figure(5, 2, col), 7);
+}
+
+TEST_F(FrmDataTest, KeyFiltersOfTheYesNoAndWholeNumberRows) {
+    open();
+    openTab(3);
+    FigureTableView* v = w->gridView(3);
+    const QModelIndex yesNo = cell(v, 1, 3);
+    ASSERT_TRUE(yesNo.flags() & Qt::ItemIsEditable);
+    type(v, yesNo, QStringLiteral("2"));
+    ASSERT_NE(editor(v), nullptr);
+    EXPECT_EQ(editor(v)->text(), "0") << "2 has no effect";
+    type(v, yesNo, QStringLiteral("1"));
+    EXPECT_EQ(editor(v)->text(), "1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(figure(3, 1, 3), 1) << "stored at once, without a post";
+
+    openTab(23);
+    v = w->gridView(23);
+    type(v, cell(v, 25, 3), QStringLiteral("1,5"));
+    EXPECT_EQ(editor(v)->text(), "1,5") << "row 25 takes decimals";
+    v->commitActiveEditor();
+    type(v, cell(v, 24, 3), QStringLiteral("1,5"));
+    EXPECT_EQ(editor(v)->text(), "15") << "row 24 takes no separator";
+    w->CheckBrowse();
+    EXPECT_EQ(figure(23, 24, 3), 15);
+    EXPECT_EQ(figure(23, 25, 3), 1.5) << "rounded to the column's format \"0.#\"";
 }
 
 TEST_F(FrmDataTest, ALockedCellRefusesTypingAndPaste) {
@@ -312,7 +343,11 @@ TEST_F(FrmDataTest, WrongTextIsReportedAfterTheEditAndTheOldValueKept) {
     open();
     FigureTableView* v = w->gridView(1);
     const QModelIndex at = cell(v, 1, 3);
-    EXPECT_FALSE(v->model()->setData(at, QStringLiteral("12345678901")));
+    type(v, at, QStringLiteral("12345678901"));
+    ASSERT_NE(editor(v), nullptr);
+    EXPECT_EQ(editor(v)->text(), "12345678901") << "typed in full, refused by the entry rule";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
     QApplication::processEvents();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].text, "Значение превышает предельно допустимое.");
@@ -366,6 +401,18 @@ TEST_F(FrmDataTest, ADesignedGridShowsItsSectionAndIsPostedLikeTheBuiltOnes) {
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+TEST_F(FrmDataTest, TheControlCommandPostsFirstAndShowsItsProtocolInThePanel) {
+    open();
+    openTab(5);
+    FigureTableView* v = w->gridView(5);
+    type(v, cell(v, 2, 4), QStringLiteral("3"));
+    w->action(QStringLiteral("dxBarButtonControl"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(figure(5, 2, 4), 3) << "posted before the rules read the database";
+    EXPECT_TRUE(w->protocolPanel()->isVisible() || !messages.messages().empty());
+    for (const auto& m : messages.messages()) EXPECT_NE(m.caption, "Ошибка") << m.text.toStdString();
+}
+
 TEST_F(FrmDataTest, TheWheelScrollsTheProtocolOnlyWhileItIsShown) {
     open();
     report::PreparedReport r;
@@ -404,6 +451,18 @@ TEST_F(FrmDataTest, DISABLED_Screens) {
         QTest::qWait(20);
         w->grab().save(QStringLiteral("%1/tab_%2.png").arg(out).arg(s, 2, 10, QLatin1Char('0')));
     }
+    openTab(5);
+    auto* chooser = w->findChild<OrgChooser*>(QStringLiteral("List_Inst"));
+    chooser->dropDown();
+    QTest::qWait(50);
+    chooser->tree()->window()->grab().save(out + QStringLiteral("/chooser.png"));
+    chooser->closeUp(false);
+    FigureTableView* v = w->gridView(26);
+    openTab(26);
+    v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->maximum());
+    v->setCurrentIndex(v->model()->index(3, 12));
+    QTest::qWait(50);
+    w->grab().save(out + QStringLiteral("/scrolled_26.png"));
 }
 
 }  // namespace

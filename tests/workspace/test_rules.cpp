@@ -206,6 +206,18 @@ TEST(Plans, LoadPlanOfEverySectionAndSubPage) {
     EXPECT_EQ(loadPlan(37, 0, 0).breakdown.fixedRow, 1);
 }
 
+TEST(Plans, FormatsOfFieldsTheLayoutDoesNotName) {
+    EXPECT_EQ(defaultFieldFormat(Dataset::DataR, 8, 22), "0");
+    EXPECT_EQ(defaultFieldFormat(Dataset::DataR, 8, 23), "0.0");
+    EXPECT_EQ(defaultFieldFormat(Dataset::DataR, 8, 34), "0.0");
+    EXPECT_EQ(defaultFieldFormat(Dataset::DataR, 9, 23), "0");
+    EXPECT_EQ(defaultFieldFormat(Dataset::Data, 5, 32), "0");
+    EXPECT_EQ(defaultFieldFormat(Dataset::Data, 5, 33), "");
+    EXPECT_EQ(defaultFieldFormat(Dataset::DataAppendix, 19, 22), "0.0");
+    EXPECT_EQ(defaultFieldFormat(Dataset::DataAppendix, 19, 23), "");
+    EXPECT_EQ(defaultFieldFormat(Dataset::PovKval, 44, 4), "");
+}
+
 TEST(Plans, InformationLineByFormOfStudy) {
     const QString tab = QStringLiteral("Раздел 2.4.2");
     EXPECT_EQ(infoLine(tab, 0).text, tab);

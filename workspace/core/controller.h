@@ -32,6 +32,9 @@ public:
     std::function<void()> aboutToUnload;  // the datasets are about to be replaced
     std::function<void()> loaded;         // a load ended (also a failed one)
 
+    // The connection every query of the workspace runs on.
+    db::Connection& connection() const { return conn(); }
+
     // Context.
     int form() const { return kFormId; }
     int typeDB() const { return typeDB_; }

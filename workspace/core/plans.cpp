@@ -42,6 +42,16 @@ LoadPlan loadPlan(int s, int page, int vo) {
     return p;
 }
 
+QString defaultFieldFormat(Dataset d, int section, int gr) {
+    switch (d) {
+    case Dataset::DataR:
+        return (section == 8 && gr >= 23) ? QStringLiteral("0.0") : QStringLiteral("0");
+    case Dataset::Data: return gr <= 32 ? QStringLiteral("0") : QString();
+    case Dataset::DataAppendix: return gr <= 22 ? QStringLiteral("0.0") : QString();
+    default: return {};
+    }
+}
+
 InfoLine infoLine(const QString& caption, int vo) {
     switch (vo) {
     case 1: return {caption + QStringLiteral(". Очная форма обучения"), QStringLiteral("blue")};

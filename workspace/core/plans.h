@@ -36,6 +36,12 @@ struct LoadPlan {
 };
 LoadPlan loadPlan(int section, int subPage, int vo);
 
+// Display and edit format of the figure field GR<gr> of a dataset where no
+// layout column names it: the breakdown rows take theirs from the section
+// (8: "0.0" from GR23 on), the fixed rows "0" up to GR32 and none after, the
+// appendix rows "0.0" up to GR22 and none after. Integer fields have none.
+QString defaultFieldFormat(Dataset d, int section, int gr);
+
 // The information line of a form of study: caption and colour name.
 struct InfoLine {
     QString text;

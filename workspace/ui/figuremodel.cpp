@@ -25,6 +25,7 @@ QVariant FigureTableModel::data(const QModelIndex& index, int role) const {
     case EditTextRole: return grid_->editText(r, c);
     case Qt::ToolTipRole: return col.label ? QVariant(grid_->displayText(r, c)) : QVariant();
     case LookRole: return int(grid_->cellLook(r, c));
+    case LabelRole: return col.label;
     case Qt::TextAlignmentRole:
         switch (col.align) {
         case Align::Left: return int(Qt::AlignLeft | Qt::AlignVCenter);

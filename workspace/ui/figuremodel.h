@@ -9,7 +9,7 @@ namespace trelon::ws {
 class FigureTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Roles { LookRole = Qt::UserRole + 1, EditTextRole };
+    enum Roles { LookRole = Qt::UserRole + 1, EditTextRole, LabelRole };
     explicit FigureTableModel(FigureGrid* grid, QObject* parent = nullptr);
     FigureGrid* grid() const { return grid_; }
 

@@ -36,7 +36,7 @@ QWidget* FigureDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const KeyRule rule = model->grid()->keyRule(index.row(), index.column());
     e->setValidator(new KeyRuleValidator(rule, e));
-    e->setMaxLength(rule.integerField ? 8 : 10);
+    // No length cap here: a text too long is refused by the entry rule with its message.
     return e;
 }
 
@@ -54,7 +54,7 @@ void FigureDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     const auto look = CellLook(index.data(FigureTableModel::LookRole).toInt());
     if (look == CellLook::Plain) {
         QStyleOptionViewItem opt(option);
-        if (index.column() < 2) opt.textElideMode = Qt::ElideRight;
+        if (index.data(FigureTableModel::LabelRole).toBool()) opt.textElideMode = Qt::ElideRight;
         QStyledItemDelegate::paint(p, opt, index);
         return;
     }
@@ -183,6 +183,24 @@ void FigureTableView::scrollTo(const QModelIndex& index, ScrollHint hint) {
 void FigureTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     if (model_ && current.isValid() && current.row() != previous.row()) model_->setCurrentRow(current.row());
+}
+
+void FigureTableView::rememberCursor() {
+    const QModelIndex i = currentIndex();
+    if (!model_ || !i.isValid()) return;
+    cursorRow_ = model_->grid()->storedRow(i.row());
+    cursorCol_ = i.column();
+}
+
+void FigureTableView::restoreCursor() {
+    if (!model_ || cursorRow_ < 0) return;
+    const FigureGrid* g = model_->grid();
+    for (int r = 0; r < g->rowCount(); ++r) {
+        if (g->storedRow(r) == cursorRow_) {
+            setCurrentIndex(model_->index(r, cursorCol_));
+            return;
+        }
+    }
 }
 
 void FigureTableView::commitActiveEditor() {

@@ -31,6 +31,10 @@ public:
     // Stores the text of an open editor in the model and closes it.
     void commitActiveEditor();
     QTableView* frozenView() const { return frozen_; }
+    // The cell the cursor is on, by stored row number and column, kept across
+    // reloads of the grid (another organisation, form of study or tab).
+    void rememberCursor();
+    void restoreCursor();
 
 signals:
     // Focus went outside the grid and its editors.
@@ -53,6 +57,8 @@ private:
     MultiLevelHeaderView* header_ = nullptr;
     MultiLevelHeaderView* frozenHeader_ = nullptr;
     int frozenCount_ = 0;
+    int cursorRow_ = -1;  // ID_ROW
+    int cursorCol_ = -1;
 };
 
 }  // namespace trelon::ws

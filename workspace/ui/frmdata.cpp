@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "designedtabs.h"
+#include "protocolpanel.h"
 #include "report_view.h"
 
 #include "messages.h"
@@ -28,18 +29,6 @@
 namespace trelon::ws {
 
 namespace {
-
-// No exception may cross the event loop: it becomes the standard error box.
-template <class F>
-void guarded(F&& f) {
-    try {
-        f();
-    } catch (const db::Error& e) {
-        msg::standardError(e.text());
-    } catch (const std::exception& e) {
-        msg::standardError(QString::fromLocal8Bit(e.what()));
-    }
-}
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, Qt::Alignment align, bool bold) {
     auto* l = new QLabel(text, parent);
@@ -85,6 +74,7 @@ TfrmData::TfrmData(std::unique_ptr<Workspace> workspace, QWidget* parent)
     setObjectName(QStringLiteral("frmData"));
     resize(1000, 700);
     ws_->aboutToUnload = [this] {
+        for (auto* v : loadedViews()) v->rememberCursor();
         for (auto* m : models_) m->detach();
         for (auto& d : designed_) {
             d.view->figureModel()->detach();
@@ -154,7 +144,7 @@ void TfrmData::buildWindow() {
     cl->addWidget(chooser_, 1);
     lay->addWidget(choose);
     connect(chooser_, &OrgChooser::entered, this, [this] {
-        guarded([this] {
+        msg::guarded([this] {
             ws_->readOrganisationList();
             const Organisation* o = ws_->selectedOrganisation();
             chooser_->setOrganisations(ws_->organisations(), o ? o->id : 0);
@@ -162,7 +152,7 @@ void TfrmData::buildWindow() {
     });
     connect(chooser_, &OrgChooser::closedUp, this, [this](bool, int id) {
         // Chosen or not, the open section is reloaded.
-        QTimer::singleShot(0, this, [this, id] { guarded([this, id] { ws_->selectOrganisation(id); }); });
+        QTimer::singleShot(0, this, [this, id] { msg::guarded([this, id] { ws_->selectOrganisation(id); }); });
     });
 
     info_ = new QLabel(central);
@@ -192,12 +182,13 @@ void TfrmData::buildWindow() {
     splitter_->addWidget(pages_);
     splitter_->addWidget(protocol_);
     splitter_->setSizes({500, 192});
+    protocolControl_ = new control::ProtocolPanel(protocol_, tb, preview, splitter_, this);
     lay->addWidget(splitter_, 1);
     setCentralWidget(central);
 
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
         if (switching_ || !shown_) return;
-        guarded([this, index] { ws_->openSection(index + 1); });
+        msg::guarded([this, index] { ws_->openSection(index + 1); });
     });
 }
 
@@ -247,7 +238,7 @@ void TfrmData::buildToolbar() {
                &TfrmData::OperationINOUT, 3)
         ->setVisible(false);
 
-    m = addSubMenu("dxBarSubItem1", QStringLiteral("Сервис"), QStyle::SP_DriveHDIcon)->menu();
+    m = addSubMenu("dxBarSubItem1", QStringLiteral("Сервис"), QStyle::SP_FileDialogContentsView)->menu();
     addCommand(m, "dxBarButtonMakeForMainInst", QStringLiteral("Сформировать данные для головной ОО"),
                &TfrmData::OperationINOUT, 1);
     addCommand(m, "dxBarButtonLoadDataFil", QStringLiteral("Загрузить данные филиала"),
@@ -423,11 +414,11 @@ void TfrmData::addDesignedGrid(FigureTableView* view, int section, std::function
 }
 
 void TfrmData::openSubPage(int section, int page) {
-    guarded([&] { ws_->openSubPage(section, page); });
+    msg::guarded([&] { ws_->openSubPage(section, page); });
 }
 
 void TfrmData::chooseFormOfStudy(int section, int item) {
-    guarded([&] { ws_->chooseFormOfStudy(section, item); });
+    msg::guarded([&] { ws_->chooseFormOfStudy(section, item); });
 }
 
 void TfrmData::afterLoad() {
@@ -438,6 +429,7 @@ void TfrmData::afterLoad() {
         m->grid()->bind(d.section == loadedSection ? d.source() : nullptr, loadedSection);
         m->attach();
     }
+    for (auto* v : loadedViews()) v->restoreCursor();
     applyBranchRule();
     const InfoLine line = ws_->info(pages_->tabText(pages_->currentIndex()));
     info_->setText(line.text);
@@ -452,7 +444,7 @@ void TfrmData::applyBranchRule() {
     switching_ = false;
     // Disabling the open tab moves the page control on: load the tab it shows.
     if (shown_ && openSection() != ws_->openSection()) {
-        QTimer::singleShot(0, this, [this] { guarded([this] { ws_->openSection(openSection()); }); });
+        QTimer::singleShot(0, this, [this] { msg::guarded([this] { ws_->openSection(openSection()); }); });
     }
 }
 
@@ -531,8 +523,8 @@ void TfrmData::dxBarButtonInfoClick() {
     dlg::DetailsHooks hooks;
     hooks.typeDB = ws_->typeDB();
     hooks.dbActivate = [this] { DbActivate(); };
-    hooks.reloadSection = [this] { guarded([this] { cxPageControl1Change(); }); };
-    guarded([&] { dlg::openDetailsWindow(this, std::move(hooks)); });
+    hooks.reloadSection = [this] { msg::guarded([this] { cxPageControl1Change(); }); };
+    msg::guarded([&] { dlg::openDetailsWindow(this, std::move(hooks)); });
 }
 void TfrmData::OperationINOUT() { CheckBrowse(); }
 void TfrmData::dxBarButtonLoadDataFilClick() { CheckBrowse(); }
@@ -540,7 +532,12 @@ void TfrmData::dxBarButtonLoadFromBackupClick() { CheckBrowse(); }
 void TfrmData::dxBarButtonReportClick() { CheckBrowse(); }
 void TfrmData::dxBarButtonReportDopClick() { CheckBrowse(); }
 void TfrmData::dxBarLargeButton2Click() { CheckBrowse(); }
-void TfrmData::dxBarButtonControlClick() { CheckBrowse(); }
+void TfrmData::dxBarButtonControlClick() {
+    if (!CheckBrowse()) return;
+    const Organisation* o = ws_->selectedOrganisation();
+    if (!o) return;
+    msg::guarded([&] { protocolControl_->dxBarButtonControlClick(ws_->connection(), {o->id, o->parentId, ws_->form()}); });
+}
 void TfrmData::dxBarButtonHelpClick() {
     if (CheckBrowse()) dlg::openHelp();
 }

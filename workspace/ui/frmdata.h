@@ -17,6 +17,9 @@ class QFrame;
 namespace trelon::report {
 class ReportView;
 }
+namespace trelon::control {
+class ProtocolPanel;
+}
 
 namespace trelon::ws {
 
@@ -40,6 +43,8 @@ public:
     // The protocol panel's preview (frxPreview1) and the panel itself.
     report::ReportView* protocolPreview() const { return preview_; }
     QFrame* protocolPanel() const { return protocol_; }
+    // The control protocol's panel logic: the control run and the gates.
+    control::ProtocolPanel* protocolControl() const { return protocolControl_; }
 
     // Context as the other subsystems read it.
     int CurFormID() const { return ws_->form(); }
@@ -108,6 +113,7 @@ private:
     QSplitter* splitter_ = nullptr;
     QFrame* protocol_ = nullptr;
     report::ReportView* preview_ = nullptr;
+    control::ProtocolPanel* protocolControl_ = nullptr;
     QMap<int, FigureTableView*> views_, appendixViews_;
     std::vector<FigureTableModel*> models_;
     struct DesignedGrid {

@@ -6,6 +6,7 @@
 #include "headerview.h"
 #include "messages.h"
 #include "numericentry.h"
+#include "pickerdialog.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -626,9 +627,22 @@ private:
     void AddNewRecClick() {
         const int tag = w_.openSection();
         const Picker p = addBreakdownPicker(tag, ws().carriedOver());
-        if (p == Picker::None || !launcher()) return;
-        launcher()(&w_, p, tag, ws().subPage(tag));
-        if (current_) current_->figureModel()->attach();
+        if (p == Picker::None) return;
+        const LoadPlan& loaded = ws().loadedPlan();
+        db::RecordSet* rows = ws().dataset(Dataset::DataR);
+        if (loaded.section != tag || loaded.loader != Loader::ClassifierBreakdown || !rows || !rows->isOpen()) return;
+        FigureTableView* view = current_;
+        auto shown = [view] {
+            if (view) view->figureModel()->attach();
+        };
+        if (launcher()) {
+            launcher()(&w_, p, tag, loaded.subPage);
+        } else {
+            // The picker appends the chosen entries to the breakdown rows of the loaded sub-page.
+            pickers::showPicker(&w_, DM->DBConn(), tag, loaded.subPage,
+                                {ws().loadedOrganisation(), kFormId, loaded.vo}, *rows, shown);
+        }
+        shown();
     }
 
     void DelRecClick() {

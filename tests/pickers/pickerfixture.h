@@ -1,0 +1,47 @@
+#pragma once
+// The shipped database in a temp folder, a connection to it and the breakdown
+// rows of one sub-page as the main window holds them (T_Data_R).
+#include "db.h"
+#include "fixturedb.h"
+#include "picker.h"
+#include "tempdir.h"
+
+#include <memory>
+
+class PickerFixture : public TempDirTest {
+protected:
+    void SetUp() override {
+        trelon::db::OpenOptions o;
+        o.path = trelon::fixture::makeDatabase(tmp_.path());
+        o.holdLock = false;
+        conn = std::make_unique<trelon::db::Connection>(o);
+    }
+    // The breakdown rows of (key, section, fixed row), opened.
+    std::unique_ptr<trelon::db::RecordSet> breakdown(const trelon::pickers::FigureKey& k, int section, int fixedRow) {
+        auto rs = std::make_unique<trelon::db::RecordSet>(
+            *conn, QStringLiteral("T_DATA"),
+            QStringLiteral("ID = :ID AND ID_FORM = :ID_FORM AND ID_VO = :ID_VO AND ID_SECTION = :ID_SECTION AND "
+                           "ID_ROW = :ID_Row AND DIC_VAL <> 0"),
+            QStringLiteral("ID_ROW, rowid"));
+        rs->param(QStringLiteral(":ID"), k.organisation)
+            .param(QStringLiteral(":ID_FORM"), k.form)
+            .param(QStringLiteral(":ID_VO"), k.formOfStudy)
+            .param(QStringLiteral(":ID_SECTION"), section)
+            .param(QStringLiteral(":ID_Row"), fixedRow);
+        rs->open();
+        return rs;
+    }
+    // (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL) of every figure row with DIC_VAL <> 0, in rowid order.
+    std::vector<std::vector<qint64>> storedRows() {
+        std::vector<std::vector<qint64>> out;
+        trelon::db::Query q = conn->prepare(QStringLiteral(
+            "SELECT ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL FROM T_DATA WHERE DIC_VAL <> 0 ORDER BY rowid"));
+        while (q.next()) {
+            std::vector<qint64> r;
+            for (int i = 0; i < 6; ++i) r.push_back(q.value(i).toLongLong());
+            out.push_back(r);
+        }
+        return out;
+    }
+    std::unique_ptr<trelon::db::Connection> conn;
+};

@@ -1,0 +1,306 @@
+#include "pickerdialog.h"
+
+#include "messages.h"
+
+#include <QAbstractTableModel>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QStyleOptionHeader>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace trelon::pickers {
+
+namespace {
+
+// No failure crosses the event loop: it ends the handler with the standard box.
+template <class F>
+void guarded(F&& f) {
+    try {
+        f();
+    } catch (const TextError& e) {
+        msg::standardError(e.text());
+    } catch (const std::exception& e) {
+        msg::standardError(QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace
+
+// The list of the picker as the grid shows it.
+class ClassifierModel : public QAbstractTableModel {
+public:
+    ClassifierModel(Picker& p, QObject* parent) : QAbstractTableModel(parent), p_(p) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : p_.list().rowCount(); }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(p_.def().columns.size());
+    }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (!i.isValid() || role != Qt::DisplayRole) return {};
+        return p_.list().at(i.row()).text(p_.def().columns[size_t(i.column())].field);
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o == Qt::Vertical) {
+            // The row indicator: a marker on the current row only.
+            if (role == Qt::DisplayRole) return section == current_ ? QStringLiteral("▸") : QString();
+            return {};
+        }
+        if (section < 0 || section >= columnCount()) return {};
+        const PickerColumn& col = p_.def().columns[size_t(section)];
+        if (role == Qt::DisplayRole) return col.title;
+        if (role == Qt::TextAlignmentRole)
+            return int(col.field == SortField::Name ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& i) const override {
+        return i.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+    void reset() {
+        beginResetModel();
+        current_ = -1;
+        endResetModel();
+    }
+    void setCurrentRow(int row) {
+        const int was = current_;
+        current_ = row;
+        for (int r : {was, row}) {
+            if (r >= 0 && r < rowCount()) emit headerDataChanged(Qt::Vertical, r, r);
+        }
+    }
+
+private:
+    Picker& p_;
+    int current_ = -1;
+};
+
+// Column titles that wrap and show each column's own sort marker.
+class MarkerHeader : public QHeaderView {
+public:
+    MarkerHeader(const Picker& p, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), p_(p) {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+    }
+    QSize sizeHint() const override {
+        QSize s = QHeaderView::sizeHint();
+        s.setHeight(fontMetrics().height() * 3 + 10);
+        return s;
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
+        if (!rect.isValid()) return;
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = rect;
+        opt.section = logical;
+        opt.text = model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+        opt.textAlignment =
+            Qt::Alignment(model()->headerData(logical, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) |
+            Qt::Alignment(Qt::TextWordWrap);
+        opt.sortIndicator = p_.markers().marker(logical) == SortMarkers::Up ? QStyleOptionHeader::SortUp
+                                                                             : QStyleOptionHeader::SortDown;
+        opt.position = count() == 1 ? QStyleOptionHeader::OnlyOneSection
+                       : visualIndex(logical) == 0 ? QStyleOptionHeader::Beginning
+                       : visualIndex(logical) == count() - 1 ? QStyleOptionHeader::End
+                                                              : QStyleOptionHeader::Middle;
+        painter->save();
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        painter->restore();
+    }
+
+private:
+    const Picker& p_;
+};
+
+PickerDialog::PickerDialog(db::Connection& c, const PickerDef& def, const FigureKey& key, db::RecordSet& target,
+                           QWidget* parent)
+    : QDialog(parent), picker_(c, def, key, target) {
+    setObjectName(windowName(def.kind));
+    setWindowTitle(def.caption);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+
+    if (!def.memo.isEmpty()) {
+        auto* memo = new QPlainTextEdit(def.memo, this);
+        memo->setObjectName(QStringLiteral("cxMemo1"));
+        memo->setReadOnly(true);
+        memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 6 + 12);
+        layout->addWidget(memo);
+    }
+    if (!def.filters.empty()) {
+        auto* box = new QGroupBox(kFilterGroupTitle, this);
+        box->setObjectName(QStringLiteral("RadioGroup_3"));
+        auto* row = new QHBoxLayout(box);
+        filters_ = new QButtonGroup(this);
+        for (size_t i = 0; i < def.filters.size(); ++i) {
+            auto* b = new QRadioButton(def.filters[i].caption, box);
+            b->setObjectName(QStringLiteral("RadioGroup_3_%1").arg(i));
+            filters_->addButton(b, int(i));
+            row->addWidget(b);
+        }
+        row->addStretch();
+        filters_->button(0)->setChecked(true);
+        connect(filters_, &QButtonGroup::idClicked, this, [this](int id) { chooseFilter(id); });
+        layout->addWidget(box);
+    }
+
+    auto* hint = new QLabel(kSearchHint, this);
+    hint->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(hint);
+
+    model_ = new ClassifierModel(picker_, this);
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("DBGrid_Classifier"));
+    header_ = new MarkerHeader(picker_, grid_);
+    grid_->setHorizontalHeader(header_);
+    grid_->setModel(model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setWordWrap(false);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
+    grid_->verticalHeader()->setFixedWidth(16);
+    grid_->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    header_->setStretchLastSection(true);
+    for (int i = 0; i < int(def.columns.size()); ++i) {
+        const SortField f = def.columns[size_t(i)].field;
+        if (f != SortField::Name) header_->resizeSection(i, f == SortField::Type ? 200 : 90);
+    }
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now) { model_->setCurrentRow(now.isValid() ? now.row() : -1); });
+    connect(header_, &QHeaderView::sectionClicked, this, [this](int col) { clickTitle(col); });
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid()) addRows({i.row()});
+    });
+    layout->addWidget(grid_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* add = new QPushButton(QStringLiteral("Добавить"), this);
+    add->setObjectName(QStringLiteral("btnAddRec"));
+    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
+    add->setAutoDefault(false);
+    close->setAutoDefault(false);
+    buttons->addWidget(add);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(add, &QPushButton::clicked, this, &PickerDialog::addChosen);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, &PickerDialog::openSearch);
+
+    resize(def.kind == PickerKind::Classifier ? 760 : 900, def.kind == PickerKind::Classifier ? 520 : 640);
+}
+
+// The grid and its model read the picker: they go before it does.
+PickerDialog::~PickerDialog() {
+    hide();
+    delete grid_;
+    delete model_;
+}
+
+void PickerDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!loaded_) load();
+}
+
+void PickerDialog::load() {
+    loaded_ = true;
+    guarded([this] { picker_.load(); });
+    refreshList();
+}
+
+void PickerDialog::refreshList() {
+    model_->reset();
+    if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, 0));
+}
+
+void PickerDialog::chooseFilter(int item) {
+    picker_.chooseFilter(item);
+    refreshList();
+}
+
+void PickerDialog::clickTitle(int column) {
+    picker_.clickTitle(column);
+    refreshList();
+    header_->viewport()->update();
+}
+
+void PickerDialog::addChosen() {
+    std::vector<int> rows;
+    for (const QModelIndex& i : grid_->selectionModel()->selectedRows()) rows.push_back(i.row());
+    if (rows.empty() && grid_->currentIndex().isValid()) rows.push_back(grid_->currentIndex().row());
+    addRows(rows);
+}
+
+void PickerDialog::addRows(const std::vector<int>& rows) {
+    AddOutcome out;
+    guarded([&] { out = picker_.add(rows); });
+    if (out.close) {
+        reject();
+        return;
+    }
+    if (!out.appended.empty()) emit rowsAppended();
+    if (!out.refused.empty()) msg::notice(Picker::refusalText(out.refused), msg::Icon::Warning);
+    if (!out.failure.isEmpty()) msg::standardError(out.failure);
+}
+
+bool PickerDialog::findNext(const QString& text) {
+    const QModelIndex cur = grid_->currentIndex();
+    const int row = picker_.list().find(text, cur.isValid() ? cur.row() : -1);
+    if (row < 0) return false;
+    grid_->setCurrentIndex(model_->index(row, 0));
+    grid_->selectRow(row);
+    grid_->scrollTo(model_->index(row, 0));
+    return true;
+}
+
+void PickerDialog::openSearch() {
+    QDialog search(this);
+    search.setObjectName(QStringLiteral("SearchDialog"));
+    search.setWindowTitle(QStringLiteral("Поиск"));
+    auto* layout = new QHBoxLayout(&search);
+    layout->addWidget(new QLabel(QStringLiteral("Найти:"), &search));
+    auto* text = new QLineEdit(&search);
+    text->setObjectName(QStringLiteral("SearchText"));
+    text->setMinimumWidth(260);
+    layout->addWidget(text);
+    auto* next = new QPushButton(QStringLiteral("Найти далее"), &search);
+    next->setObjectName(QStringLiteral("SearchNext"));
+    next->setDefault(true);
+    layout->addWidget(next);
+    auto* close = new QPushButton(QStringLiteral("Закрыть"), &search);
+    layout->addWidget(close);
+    connect(next, &QPushButton::clicked, &search, [&] {
+        if (!findNext(text->text())) msg::notice(QStringLiteral("Запись не найдена."));
+    });
+    connect(close, &QPushButton::clicked, &search, &QDialog::reject);
+    search.exec();
+}
+
+bool showPicker(QWidget* parent, db::Connection& c, int section, int subPage, const FigureKey& key,
+                db::RecordSet& target, const std::function<void()>& appended) {
+    const std::optional<PickerDef> def = pickerDef(section, subPage);
+    if (!def) return false;
+    PickerDialog dlg(c, *def, key, target, parent);
+    if (appended) QObject::connect(&dlg, &PickerDialog::rowsAppended, &dlg, appended);
+    dlg.exec();
+    return true;
+}
+
+}  // namespace trelon::pickers
