@@ -8,6 +8,7 @@
 #include "frmdata.h"
 #include "messages.h"
 #include "paths.h"
+#include "pickerdialog.h"
 #include "tempdir.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace trelon;
 using namespace trelon::ws;
@@ -90,6 +92,19 @@ protected:
             }
         });
     }
+    // "Добавить запись" with the real picker: `user` acts in it, then it closes.
+    void addThroughPicker(const std::function<void(pickers::PickerDialog&)>& user) {
+        setPickerLauncher({});
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<pickers::PickerDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            user(*d);
+            d->close();
+        });
+        menuAction("AddNewRec")->trigger();
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+    }
     QAction* menuAction(const char* name) { return w->findChild<QAction*>(QString::fromLatin1(name)); }
     void type(FigureTableView* v, int row, int col, const QString& text) {
         v->setFocus();
@@ -99,7 +114,7 @@ protected:
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : v;
             QTest::keyClick(target, ch.toLatin1());
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : v, Qt::Key_Return);
         QApplication::processEvents();
     }
     // Column of a printed column number in a breakdown grid (name first).
@@ -315,15 +330,46 @@ TEST_F(DesignedTabsTest, ProgrammesOfSection74AreAddedAndTheirTotalFollowsADelet
     EXPECT_EQ(stored("SELECT GR4 FROM T_POV_KVAL WHERE DIC_VAL = 0").toInt(), 5);
 }
 
+TEST_F(DesignedTabsTest, EntriesPickedInThePickerTakeFiguresThatMakeTheTotals) {
+    open();
+    openTab(9);
+    auto* radio = page(9)->findChild<QGroupBox*>("RadioGroup_9");
+    radio->findChildren<QRadioButton*>()[2]->click();  // "Заочная": form of study 5
+    QApplication::processEvents();
+    openSubPage(9, 2);  // "Магистратура": fixed row 3
+    addThroughPicker([](pickers::PickerDialog& d) {
+        d.grid()->selectAll();
+        d.addChosen();
+    });
+    FigureTableView* v = grid(9, "DBGridEh25");
+    const int picked = v->model()->rowCount();
+    ASSERT_GE(picked, 2);
+    EXPECT_FALSE(v->model()->index(0, 0).data().toString().isEmpty());  // code and name of the entry
+    // Picking an entry the sub-page holds is refused; the rows stay.
+    addThroughPicker([](pickers::PickerDialog& d) { d.addRows({0}); });
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(v->model()->rowCount(), picked);
+    messages.clear();
+    for (int r = 0; r < picked; ++r) type(v, r, col(9, 6), QString::number(r + 1));
+    openSubPage(9, 3);
+    const double sum = picked * (picked + 1) / 2.0;
+    EXPECT_EQ(total(9, 5, 3, 6).toDouble(), sum);
+    EXPECT_EQ(total(9, 5, 4, 6).toDouble(), sum);
+    EXPECT_EQ(total(9, 1, 3, 6).toDouble(), 0);  // full-time study untouched
+    EXPECT_TRUE(messages.messages().empty());
+}
+
 // Pictures of every designed tab for a look by eye (not compared).
 TEST_F(DesignedTabsTest, Screenshots) {
     open();
     const QString dir = QStringLiteral(TRELON_BUILD_PROGRAM_DIR "/../shots/designed");
     QDir().mkpath(dir);
-    pickEntries({101, 102});
     openTab(8);
     openSubPage(8, 0);
-    menuAction("AddNewRec")->trigger();
+    addThroughPicker([](pickers::PickerDialog& d) {
+        d.grid()->selectAll();
+        d.addChosen();
+    });
     type(grid(8, "DBGridEh42"), 0, col(8, 5), "12");
     for (const auto& s : designedSheets()) {
         openTab(s.section);
