@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -218,9 +219,13 @@ TEST_F(DesignedTabsTest, DeletingABreakdownRowAsksFirstAndRemovesExactlyThatRow)
     type(v, 0, col(16, 4), "1");
     type(v, 1, col(16, 4), "2");
     type(v, 2, col(16, 4), "4");
-    v->setCurrentIndex(v->model()->index(1, 0));
+    // The ellipsis button of the first column opens the row commands on its row.
     auto* menu = w->findChild<QMenu*>("EditButtonPopup");
-    emit v->customContextMenuRequested(v->visualRect(v->model()->index(1, 1)).center());
+    QTableView* names = v->frozenView();
+    const QRect cell = names->visualRect(names->model()->index(1, 0));
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 6, cell.center().y()));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(v->currentIndex().row(), 1);
     menu->hide();
 
     messages.script({msg::Answer::Cancel});
