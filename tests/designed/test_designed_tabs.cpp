@@ -228,6 +228,16 @@ TEST_F(DesignedTabsTest, DeletingABreakdownRowAsksFirstAndRemovesExactlyThatRow)
     EXPECT_EQ(v->currentIndex().row(), 1);
     menu->hide();
 
+    // OK while a cell is still being typed deletes nothing.
+    v->setFocus();
+    v->setCurrentIndex(v->model()->index(1, col(16, 5)));
+    QTest::keyClick(v, '9');
+    ASSERT_NE(v->indexWidget(v->currentIndex()), nullptr);
+    messages.script({msg::Answer::Ok});
+    menuAction("DelRec")->trigger();
+    EXPECT_EQ(v->model()->rowCount(), 3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    messages.clear();
     messages.script({msg::Answer::Cancel});
     menuAction("DelRec")->trigger();
     EXPECT_EQ(v->model()->rowCount(), 3);

@@ -554,7 +554,7 @@ private:
                 auto* v = qobject_cast<QTableView*>(pc->currentWidget());
                 db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL);
                 if (rs && v && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
-                askAndDelete(rs);
+                askAndDelete(rs, v && v->indexWidget(v->currentIndex()));
             });
             fil->reset();
             rep->reset();
@@ -599,7 +599,7 @@ private:
             guarded([v] {
                 db::RecordSet* rs = dmSet(&TDM::T_LIST_UCH);
                 if (rs && rs->isOpen() && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
-                askAndDelete(rs);
+                askAndDelete(rs, v->indexWidget(v->currentIndex()));
             });
             m->reset();
         });
@@ -702,7 +702,7 @@ private:
             guarded([&] {
                 db::RecordSet* rs = ws().loadedPlan().section == 44 ? ws().dataset(Dataset::PovKval) : nullptr;
                 if (rs && rs->isOpen() && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
-                deleted = askAndDelete(rs);
+                deleted = askAndDelete(rs, v->indexWidget(v->currentIndex()));
             });
             m->reset();
             // The total row follows the programmes at once.
@@ -741,8 +741,9 @@ private:
         const int tag = w_.openSection();
         FigureTableView* view = loadedBreakdown();
         db::RecordSet* rs = view ? ws().dataset(Dataset::DataR) : nullptr;
+        const bool editorOpen = view && view->indexWidget(view->currentIndex());
         if (rs && view->currentIndex().isValid() && !rs->isEditing()) rs->setCurrent(view->currentIndex().row());
-        if (deleteBreakdownRow(rs, tag, ws().carriedOver()) && view) view->figureModel()->attach();
+        if (deleteBreakdownRow(rs, tag, ws().carriedOver(), editorOpen)) view->figureModel()->attach();
     }
 
     TfrmData& w_;
