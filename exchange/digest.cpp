@@ -12,16 +12,35 @@
 namespace trelon::exchange {
 namespace {
 
-void appendInteger(QString& out, qint64 v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(QLatin1StringView(buf, r.ptr - buf));
+// Where the data string goes: as text, or folded to the 7-bit bytes of the digest.
+struct TextSink {
+    QString s;
+    void ascii(const char* p, size_t n) { s.append(QLatin1StringView(p, qsizetype(n))); }
+    void text(const QString& t) { s += t; }
+};
+
+// One byte per UTF-16 code unit: itself below 128, otherwise "?".
+void fold(const QString& t, std::string& out) {
+    for (const QChar c : t) out += c.unicode() < 0x80 ? char(c.unicode()) : '?';
 }
 
-template <size_t N>
-void appendValues(QString& out, const std::array<double, N>& gr) {
+struct FoldedSink {
+    std::string s;
+    void ascii(const char* p, size_t n) { s.append(p, n); }
+    void text(const QString& t) { fold(t, s); }
+};
+
+template <typename Out>
+void appendInteger(Out& out, qint64 v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.ascii(buf, size_t(r.ptr - buf));
+}
+
+template <typename Out, size_t N>
+void appendValues(Out& out, const std::array<double, N>& gr) {
     char buf[num::NumberTextMax];
-    for (double v : gr) out.append(QLatin1StringView(buf, num::numberTextChars(v, buf)));
+    for (double v : gr) out.ascii(buf, size_t(num::numberTextChars(v, buf)));
 }
 
 auto figureOrder0(const FigureRow& r) {
@@ -47,7 +66,8 @@ std::vector<const Row*> positiveRows(const std::vector<Row>& rows, Less less) {
     return chosen;
 }
 
-void figures0(const FigureRows& rows, QString& out) {
+template <typename Out>
+void figures0(const FigureRows& rows, Out& out) {
     const auto chosen =
         positiveRows(rows.data, [](const FigureRow& a, const FigureRow& b) { return figureOrder0(a) < figureOrder0(b); });
     for (const FigureRow* r : chosen) {
@@ -67,21 +87,22 @@ bool programmeLess0(const ProgrammeRow& a, const ProgrammeRow& b) {
     return a.key.rowid < b.key.rowid;
 }
 
-void programmes0(const FigureRows& rows, QString& out) {
+template <typename Out>
+void programmes0(const FigureRows& rows, Out& out) {
     const auto chosen = positiveRows(rows.programmes, programmeLess0);
     for (const ProgrammeRow* r : chosen) {
         appendInteger(out, r->key.vo);
         appendInteger(out, r->key.section);
-        out += r->kod.value_or(QString());
-        out += r->name.value_or(QString());
+        out.text(r->kod.value_or(QString()));
+        out.text(r->name.value_or(QString()));
         appendValues(out, r->gr);
     }
 }
 
 // Sums each run of rows that `same` puts in one group, adding the members in
 // the order of organisation and storage, and writes one row per group.
-template <typename Row, typename Same>
-void writeGroups(std::vector<const Row*>& sorted, Same same, QString& out) {
+template <typename Row, typename Same, typename Out>
+void writeGroups(std::vector<const Row*>& sorted, Same same, Out& out) {
     for (size_t b = 0; b < sorted.size();) {
         size_t e = b + 1;
         while (e < sorted.size() && same(*sorted[b], *sorted[e])) ++e;
@@ -97,7 +118,8 @@ void writeGroups(std::vector<const Row*>& sorted, Same same, QString& out) {
     }
 }
 
-void figures1(const FigureRows& rows, QString& out) {
+template <typename Out>
+void figures1(const FigureRows& rows, Out& out) {
     auto chosen = positiveRows(
         rows.data, [](const FigureRow& a, const FigureRow& b) { return groupOrder1(a.key) < groupOrder1(b.key); });
     writeGroups(chosen, [](const FigureRow& a, const FigureRow& b) { return sameGroup(a.key, b.key); }, out);
@@ -110,7 +132,8 @@ bool programmeLess1(const ProgrammeRow& a, const ProgrammeRow& b) {
     return a.key.vo < b.key.vo;
 }
 
-void programmes1(const FigureRows& rows, QString& out) {
+template <typename Out>
+void programmes1(const FigureRows& rows, Out& out) {
     auto chosen = positiveRows(rows.programmes, programmeLess1);
     writeGroups(
         chosen,
@@ -121,10 +144,9 @@ void programmes1(const FigureRows& rows, QString& out) {
         out);
 }
 
-}  // namespace
 
-QString dataString(const FigureRows& rows, int kind) {
-    QString out;
+template <typename Out>
+void write(const FigureRows& rows, int kind, Out& out) {
     if (kind == 0) {
         figures0(rows, out);
         programmes0(rows, out);
@@ -132,7 +154,34 @@ QString dataString(const FigureRows& rows, int kind) {
         figures1(rows, out);
         programmes1(rows, out);
     }
+}
+
+QString md5Hex(const char* data, size_t size) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(data, size, md, &len, EVP_md5(), nullptr) != 1) throw std::runtime_error("MD5 digest failed");
+    static const char hex[] = "0123456789ABCDEF";
+    QString out;
+    out.reserve(int(len) * 2);
+    for (unsigned int i = 0; i < len; ++i) {
+        out += QLatin1Char(hex[md[i] >> 4]);
+        out += QLatin1Char(hex[md[i] & 15]);
+    }
     return out;
+}
+
+}  // namespace
+
+QString dataString(const FigureRows& rows, int kind) {
+    TextSink out;
+    write(rows, kind, out);
+    return out.s;
+}
+
+QString dataDigest(const FigureRows& rows, int kind) {
+    FoldedSink out;
+    write(rows, kind, out);
+    return md5Hex(out.s.data(), out.s.size());
 }
 
 QString GetHash(db::Connection& c, qint64 inst, int typeReport, int formId) {
@@ -142,23 +191,10 @@ QString GetHash(db::Connection& c, qint64 inst, int typeReport, int formId) {
 }
 
 QString MD5(const QString& s) {
-    QByteArray bytes(s.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t u = s[i].unicode();
-        bytes[i] = u < 0x80 ? char(u) : '?';
-    }
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), md, &len, EVP_md5(), nullptr) != 1)
-        throw std::runtime_error("MD5 digest failed");
-    static const char hex[] = "0123456789ABCDEF";
-    QString out;
-    out.reserve(int(len) * 2);
-    for (unsigned int i = 0; i < len; ++i) {
-        out += QLatin1Char(hex[md[i] >> 4]);
-        out += QLatin1Char(hex[md[i] & 15]);
-    }
-    return out;
+    std::string bytes;
+    bytes.reserve(size_t(s.size()));
+    fold(s, bytes);
+    return md5Hex(bytes.data(), bytes.size());
 }
 
 }  // namespace trelon::exchange

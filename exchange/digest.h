@@ -11,6 +11,8 @@ namespace trelon::exchange {
 // Data string of the rows in memory. Kind 0: the rows of one organisation.
 // Any other kind: the rows of a head organisation and its branches, summed.
 QString dataString(const FigureRows& rows, int kind);
+// MD5(dataString(rows, kind)), without the text in between.
+QString dataDigest(const FigureRows& rows, int kind);
 
 // Data string read from the database: kind 0 for organisation `inst`, any
 // other kind for `inst` as a head organisation with every organisation whose

@@ -341,7 +341,7 @@ void writeInstitution(db::Connection& c, Out& out, qint64 id, const FigureRows& 
     if (!q.next()) throw Error(QStringLiteral("Организация %1 не найдена").arg(id));
     out.start("Institution");
     writeValues(out, institutionColumns, q, branch);
-    if (!branch) out.element("Hash", MD5(dataString(rows, 0)));
+    if (!branch) out.element("Hash", dataDigest(rows, 0));
     out.end();
 }
 
@@ -408,7 +408,7 @@ QString outputBaseName(const WorkContext& ctx, const QDate& today) {
 QByteArray outputDocument(const WorkContext& ctx, const QString& baseName, const QDateTime& now) {
     db::Connection& c = connectionOf(ctx);
     FigureRows group = readGroupRows(c, ctx.selectedParentId, ctx.formId);
-    const QString groupHash = MD5(dataString(group, 1));
+    const QString groupHash = dataDigest(group, 1);
     const std::vector<qint64> ids = organisationsWithData(c, ctx.formId);
     const std::vector<FigureRows> rows = rowsOf(c, ctx.formId, ids, std::move(group));
     const Layout layout = readLayout(c, ctx.formId);

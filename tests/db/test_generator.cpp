@@ -146,13 +146,13 @@ TEST_F(BrokenSourcesTest, EachBrokenInputIsRefusedForItsReason) {
         {"queries/Q_Primary_Add.sql", "-- kind: action", "-- kind: rows", {"Q_Primary_Add", "rows/action"}},
         {"queries/Q_Titul.sql", "-- kind: rows", "-- kind: table", {"Q_Titul.sql", "rows или action"}},
         // Classifiers and lists.
-        {"data/T_DIC_SPEC.csv", "2,010000,ОКСО,62", "2,010000,ФГОС,62", {"T_DIC_SPEC.csv:2", "Kod_Classifier"}},
-        {"data/T_DIC_SPEC.csv", "2,010000,ОКСО,62", "2,010000,ОКСО,63", {"T_DIC_SPEC.csv:2", "KVAL"}},
-        {"data/T_DIC_SPEC.csv", "2,010000,ОКСО,62", "2,10000,ОКСО,62", {"T_DIC_SPEC.csv:2", "UGSN_1061"}},
+        {"data/T_DIC_SPEC.csv", "1,01.00.00,ФГОС,62", "1,01.00.00,ОКСО,62", {"T_DIC_SPEC.csv:2", "Kod_Classifier"}},
+        {"data/T_DIC_SPEC.csv", "1,01.00.00,ФГОС,62", "1,01.00.00,ФГОС,63", {"T_DIC_SPEC.csv:2", "KVAL"}},
+        {"data/T_DIC_SPEC.csv", "1,01.00.00,ФГОС,62", "1,01.00.0,ФГОС,62", {"T_DIC_SPEC.csv:2", "UGSN_1061"}},
         {"data/T_DIC_NAUKA.csv", "9440701,", "9440702,", {"T_DIC_NAUKA", "9440701"}},
-        {"data/T_DIC_OKSM.csv", "8860,860,", "8861,860,", {"T_DIC_OKSM.csv:16", "8000"}},
+        {"data/T_DIC_OKSM.csv", "8860,860,", "8861,860,", {"T_DIC_OKSM.csv:245", "8000"}},
         {"data/T_DIC_OKSM.csv", "8860,860,Узбекистан,860 Узбекистан,1", "8860,860,Узбекистан,860 Узбекистан,0",
-         {"T_DIC_OKSM.csv:16", "SNG"}},
+         {"T_DIC_OKSM.csv:245", "SNG"}},
     };
     const QString out = path(QStringLiteral("out/DB1TRL.mdb"));
     QDir().mkpath(path(QStringLiteral("out")));

@@ -143,7 +143,10 @@ TEST_F(SavedQueryTest, ProtocolListsEveryErrorRow) {
 TEST_F(SavedQueryTest, PrintoutsReadTheFixedRowsBreakdownAndTitle) {
     c->exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, GR3, GR34) VALUES "
                            "(100, 18, 0, 5, 12, 0, 7, 1.5), (100, 18, 0, 41, 1, 0, 3, 0), (100, 18, 3, 8, 1, 0, 2, 0),"
-                           "(100, 18, 1, 8, 1, 0, 1, 0), (100, 18, 1, 8, 1, 105, 4, 9.5), (200, 18, 0, 5, 12, 0, 99, 0)"));
+                           "(100, 18, 1, 8, 1, 0, 1, 0), (200, 18, 0, 5, 12, 0, 99, 0)"));
+    // A breakdown row of the bachelor direction 01.03.01, whatever its number.
+    c->exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, GR3, GR34) SELECT 100, 18, 1, 8, 1, "
+                           "ID_DIC, 4, 9.5 FROM T_DIC_SPEC WHERE KOD = '01.03.01' AND KVAL = 62"));
     c->exec(QStringLiteral("INSERT INTO T_POV_KVAL (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, KOD, NAME, GR4, GR9) VALUES "
                            "(100, 18, 0, 44, 1, 0, NULL, NULL, 5, 6), (100, 18, 0, 44, 1, 1, 'П1', 'Программа', 5, 6)"));
     db::Query r = c->savedQuery(QStringLiteral("Q_Report"), {100, 18});

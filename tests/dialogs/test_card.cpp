@@ -88,7 +88,7 @@ TEST_F(CardDbTest, ReloadReconnectsAndChoosesTheFirstOrganisation) {
     ASSERT_EQ(kat.size(), 3u);
     EXPECT_EQ(kat[0].key.toInt(), 1);
     EXPECT_EQ(kat[0].name, QStringLiteral("Университет"));
-    EXPECT_EQ(d.list(QStringLiteral("T_REGION"))[1].key.toString(), QStringLiteral("03000"));
+    EXPECT_EQ(d.list(QStringLiteral("T_REGION"))[1].key.toString(), QStringLiteral("10102"));
     EXPECT_EQ(d.list(QStringLiteral("T_TITUL_VID")).size(), 2u);
 
     const CardLook l = d.look();

@@ -136,7 +136,8 @@ void BM_ArchiveOnly(benchmark::State& state) {
     }
 }
 
-// The floor: zlib deflating the same XML bytes.
+// The floor: zlib deflating the same XML bytes, at zlib's default level (6)
+// and at the level libzip uses for the archive's entries (9).
 void BM_ZlibSameBytes(benchmark::State& state) {
     Fixture& f = fixture();
     const QByteArray doc = outputDocument(f.ctx, outputBaseName(f.ctx, f.now.date()), f.now);

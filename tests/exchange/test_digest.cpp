@@ -67,6 +67,15 @@ TEST_F(DigestTest, FoldingKeepsLengthAndCountsCodeUnits) {
     EXPECT_EQ(MD5(GetHash(c(), 1001, 0)), QStringLiteral("D69547087F3AC1EC2AB76775C8FF2005"));
 }
 
+TEST_F(DigestTest, DigestOfRowsInMemoryMatchesTheDataString) {
+    c().exec(QStringLiteral("UPDATE T_POV_KVAL SET NAME = ?1 WHERE ID = 1002 AND KOD = 'B-2'"), {QStringLiteral("Семинар😀")});
+    for (const qint64 id : {1001, 1002, 2001}) {
+        EXPECT_EQ(dataDigest(readOrganisationRows(c(), id), 0), MD5(GetHash(c(), id, 0))) << id;
+        EXPECT_EQ(dataDigest(readGroupRows(c(), id), 1), MD5(GetHash(c(), id, 1))) << id;
+    }
+    EXPECT_EQ(dataDigest(FigureRows{}, 0), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
+}
+
 TEST(Digest, EmptyAndSingleRowVectors) {
     EXPECT_EQ(MD5(QString()), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
     EXPECT_EQ(MD5(QStringLiteral("0110000000000000000000000000000000")),

@@ -6,6 +6,11 @@
 #include "picker.h"
 #include "tempdir.h"
 
+#include "csv.h"
+#include "numbers.h"
+
+#include <QMap>
+
 #include <memory>
 
 class PickerFixture : public TempDirTest {
@@ -15,6 +20,40 @@ protected:
         o.path = trelon::fixture::makeDatabase(tmp_.path());
         o.holdLock = false;
         conn = std::make_unique<trelon::db::Connection>(o);
+        // The pickers' expectations name classifier entries: give them a small
+        // fixed set, so that extending the shipped lists does not change them.
+        for (const char* t : {"T_DIC_SPEC", "T_DIC_NAUKA", "T_DIC_UGS", "T_DIC_OKSM"}) {
+            replaceTable(QString::fromLatin1(t));
+        }
+    }
+    void replaceTable(const QString& table) {
+        const auto csv = trelon::mkdb::readCsv(QStringLiteral(TRELON_SOURCE_DIR "/tests/pickers/classifiers/") + table +
+                                               QStringLiteral(".csv"));
+        const QString declared = conn->tableName(table);
+        QMap<QString, QString> types;  // column (upper case) -> declared type
+        trelon::db::Query info = conn->prepare(QStringLiteral("PRAGMA table_info(%1)").arg(declared));
+        while (info.next()) types.insert(info.value(1).toString().toUpper(), info.value(2).toString());
+        std::vector<bool> integer;
+        for (const QString& col : csv.header) {
+            integer.push_back(types.value(col.toUpper()).contains(QStringLiteral("INT"), Qt::CaseInsensitive));
+        }
+        trelon::db::Transaction t(*conn);
+        conn->exec(QStringLiteral("DELETE FROM %1").arg(declared));
+        QStringList marks;
+        for (int i = 1; i <= csv.header.size(); ++i) marks << QStringLiteral("?%1").arg(i);
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(declared, csv.header.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        for (const auto& row : csv.rows) {
+            QVariantList values;
+            for (int i = 0; i < row.fields.size(); ++i) {
+                const QString& f = row.fields[i];
+                if (f.isEmpty()) values << QVariant();
+                else if (integer[size_t(i)]) values << QVariant(*trelon::num::parseInteger(f));
+                else values << f;
+            }
+            conn->exec(insert, values);
+        }
+        t.commit();
     }
     // The breakdown rows of (key, section, fixed row), opened.
     std::unique_ptr<trelon::db::RecordSet> breakdown(const trelon::pickers::FigureKey& k, int section, int fixedRow) {

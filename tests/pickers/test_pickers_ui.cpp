@@ -269,10 +269,7 @@ TEST_F(PickerInWorkspaceTest, PickedRowsWithTypedFiguresMakeTheTotalRows) {
     ws->chooseFormOfStudy(8, 1);  // "Очно-заочная (вечерняя)": form of study 3
     ws->openSubPage(8, 1);        // "Специалитет": fixed row 2
     ASSERT_EQ(ws->loadedPlan().vo, 3);
-    pick([](PickerDialog& w) {
-        w.grid()->selectAll();
-        w.addChosen();
-    });
+    pick([](PickerDialog& w) { w.addRows({0, 1, 2}); });
     db::RecordSet* rows = ws->dataset(ws::Dataset::DataR);
     ASSERT_EQ(rows->rowCount(), 3);
     for (int r = 0; r < rows->rowCount(); ++r) {

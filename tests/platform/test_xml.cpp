@@ -178,3 +178,17 @@ TEST(XmlStreamWriter, WritesWhatTheTreeWriterWrites) {
     EXPECT_TRUE(streamed.contains("&#128512;"));
     EXPECT_THROW(stream.start("bad name"), Error);
 }
+
+TEST(XmlStreamWriter, RefusesMisplacedAttributesAndText) {
+    StreamWriter w("R");
+    w.element("A", std::string_view("x"));
+    EXPECT_THROW(w.attribute("b", std::string_view("c")), Error);  // the start tag of A is closed
+    EXPECT_THROW(w.text(QStringLiteral("beside A")), Error);        // R holds elements
+    w.start("B");
+    w.text(std::string_view("t"));
+    EXPECT_THROW(w.start("C"), Error);  // B holds text
+    w.end();
+    w.end();
+    EXPECT_THROW(w.end(), Error);
+    EXPECT_EQ(w.finish(), QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<R>\n  <A>x</A>\n  <B>t</B>\n</R>\n"));
+}

@@ -7,6 +7,9 @@
 #include "orgchooser.h"
 #include "paths.h"
 #include "report_view.h"
+#include "settings.h"
+#include "shelltreeview.h"
+#include "zip.h"
 #include "tempdir.h"
 
 #include <QAbstractItemModelTester>
@@ -21,7 +24,9 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
+#include <QPushButton>
 
 using namespace trelon;
 using namespace trelon::ws;
@@ -284,6 +289,18 @@ TEST_F(FrmDataTest, KeyFiltersOfTheYesNoAndWholeNumberRows) {
     EXPECT_EQ(figure(23, 25, 3), 1.5) << "rounded to the column's format \"0.#\"";
 }
 
+TEST_F(FrmDataTest, LeavingTheGridPostsItsEdit) {
+    open();
+    openTab(5);
+    FigureTableView* v = w->gridView(5);
+    type(v, cell(v, 3, 4), QStringLiteral("21"));
+    ASSERT_NE(editor(v), nullptr);
+    w->findChild<OrgChooser*>(QStringLiteral("List_Inst"))->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(figure(5, 3, 4), 21);
+}
+
 TEST_F(FrmDataTest, ALockedCellRefusesTypingAndPaste) {
     open();
     openTab(5);
@@ -466,3 +483,41 @@ TEST_F(FrmDataTest, DISABLED_Screens) {
 }
 
 }  // namespace
+
+// The toolbar commands of the output files go through the gates and the
+// folder chooser of the real window.
+TEST_F(FrmDataTest, FileCommandsGoThroughTheGatesAndTheChooser) {
+    open();
+    msg::Recorder rec;
+    bool chooserShown = false;
+    // Presses OK in the chooser when it shows; closes it after a while should a test step not expect it.
+    auto answerChooser = [&chooserShown] {
+        QTimer::singleShot(0, [&chooserShown] {
+            QTRY_VERIFY_WITH_TIMEOUT(exchange::frmShellTView && exchange::frmShellTView->isVisible(), 3000);
+            chooserShown = true;
+            QTest::mouseClick(exchange::frmShellTView->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+    };
+
+    // The head organisation has no figures: the gate refuses, no chooser.
+    w->action(QStringLiteral("dxBarButtonMakeXML"))->trigger();
+    EXPECT_EQ(exchange::frmShellTView, nullptr);
+    ASSERT_FALSE(rec.messages().empty());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Outputdata"))));
+
+    // A branch with one figure that breaks no rule passes its gate and gets its file.
+    rec.clear();
+    dm->DBConn().exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, GR3) "
+                                     "VALUES (1001, 18, 0, 1, 1, 0, 1)"));
+    w->workspace().selectOrganisation(1001);
+    answerChooser();
+    w->action(QStringLiteral("dxBarButtonMakeForMainInst"))->trigger();
+    EXPECT_TRUE(chooserShown);
+    const QString archive = path(QStringLiteral("SubmitData/db1trlf.zip"));
+    ASSERT_TRUE(QFileInfo::exists(archive));
+    zip::ReadOptions o;
+    o.password = settings::archivePassword();
+    EXPECT_FALSE(zip::Reader(archive).read(QStringLiteral("db1trlf.xml"), o).isEmpty());
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("db1trlf.zip"))) << rec.messages()[0].text.toStdString();
+}

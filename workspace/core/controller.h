@@ -48,6 +48,8 @@ public:
     int currentVO() const { return vo_; }
     const ReadOnlyCells& readOnlyCells() const { return cells_; }
     InfoLine info(const QString& tabCaption) const { return infoLine(tabCaption, vo_); }
+    // Classifier texts (KOD_NAME by ID_DIC) of the open breakdown sub-page.
+    const std::map<qint64, QString>& classifierTexts() const { return dicNames_; }
     // What is loaded now (the plan carries section, sub-page and form of study).
     const LoadPlan& loadedPlan() const { return loaded_; }
     int loadedOrganisation() const { return loadedOrg_; }

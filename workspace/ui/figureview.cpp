@@ -218,6 +218,9 @@ void FigureTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
         const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
         if (next.isValid()) setCurrentIndex(next);
     }
+    // An editor that lost the focus to a widget outside the grid: the grid was left.
+    QWidget* f = QApplication::focusWidget();
+    if (f && f != this && !isAncestorOf(f) && f->window() == window()) emit left();
 }
 
 void FigureTableView::keyPressEvent(QKeyEvent* e) {

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "designedtabs.h"
 #include "protocolpanel.h"
+#include "shelltreeview.h"
 #include "report_view.h"
 
 #include "messages.h"
@@ -94,8 +95,10 @@ TfrmData::~TfrmData() {
     ws_->aboutToUnload = nullptr;
     ws_->loaded = nullptr;
     ws_->commitEditors = nullptr;
-    // The designed grids die with the child widgets, after this window's members.
-    for (const auto& d : designed_) QObject::disconnect(d.view, &QObject::destroyed, this, nullptr);
+    for (const auto& d : designed_) disconnect(d.view, nullptr, this, nullptr);
+    designed_.clear();
+    // The grids go while the workspace that holds their data still exists.
+    delete takeCentralWidget();
 }
 
 TfrmData* TfrmData::createAndShow() {
@@ -526,7 +529,27 @@ void TfrmData::dxBarButtonInfoClick() {
     hooks.reloadSection = [this] { msg::guarded([this] { cxPageControl1Change(); }); };
     msg::guarded([&] { dlg::openDetailsWindow(this, std::move(hooks)); });
 }
-void TfrmData::OperationINOUT() { CheckBrowse(); }
+void TfrmData::OperationINOUT() {
+    QObject* button = sender();
+    const Organisation* o = ws_->selectedOrganisation();
+    if (!o) {
+        CheckBrowse();
+        return;
+    }
+    const control::Context gate{o->id, o->parentId, ws_->form()};
+    exchange::OperationHooks h;
+    h.checkBrowse = [this] { CheckBrowse(); };
+    h.checkOutputXML = [this, gate] { return protocolControl_->CheckOutputXML(ws_->connection(), gate); };
+    h.checkOutputXMLforFIL = [this, gate] { return protocolControl_->CheckOutputXMLforFIL(ws_->connection(), gate); };
+    h.showChooser = [this, gate] {
+        const exchange::WorkContext ctx{&ws_->connection(), ws_->form(), exchange::TemplateCode, ws_->typeDB(),
+                                        gate.organisation, gate.parent};
+        exchange::ChooserActions a = exchange::writerActions([ctx] { return ctx; });
+        a.openFolder = exchange::openFolderInShell;
+        exchange::showShellTView(a, this);
+    };
+    msg::guarded([&] { exchange::OperationINOUT(button, h); });
+}
 void TfrmData::dxBarButtonLoadDataFilClick() { CheckBrowse(); }
 void TfrmData::dxBarButtonLoadFromBackupClick() { CheckBrowse(); }
 void TfrmData::dxBarButtonReportClick() { CheckBrowse(); }

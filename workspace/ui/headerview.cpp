@@ -7,7 +7,20 @@ namespace trelon::ws {
 
 namespace {
 constexpr int kPad = 4;
+
+// Words wrap at blanks; a word wider than its cell may break between any of
+// its letters rather than be cut off.
+QString wrappable(const QFontMetrics& fm, const QString& text, int width) {
+    QStringList words = text.split(QLatin1Char(' '));
+    for (QString& word : words) {
+        if (fm.horizontalAdvance(word) <= width) continue;
+        QString broken;
+        for (const QChar ch : word) broken += QString(ch) + QChar(0x200B);
+        word = broken;
+    }
+    return words.join(QLatin1Char(' '));
 }
+}  // namespace
 
 MultiLevelHeaderView::MultiLevelHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(false);
@@ -35,7 +48,9 @@ std::vector<int> MultiLevelHeaderView::rowHeights() const {
     };
     auto need = [&](const HeaderCell& c) {
         const int w = std::max(8, width(c) - kPad);
-        return fm.boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap | Qt::AlignCenter, c.text).height() + kPad;
+        return fm.boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap | Qt::AlignCenter, wrappable(fm, c.text, w))
+                   .height() +
+               kPad;
     };
     for (const auto& c : layout_.cells) {
         if (c.top == c.bottom && width(c) > 0) h[size_t(c.top)] = std::max(h[size_t(c.top)], need(c));
@@ -89,7 +104,8 @@ void MultiLevelHeaderView::paintEvent(QPaintEvent*) {
         p.setPen(palette().color(QPalette::Mid));
         p.drawRect(r.adjusted(0, 0, -1, -1));
         p.setPen(palette().color(QPalette::ButtonText));
-        p.drawText(r.adjusted(2, 1, -2, -1), Qt::TextWordWrap | Qt::AlignCenter, c.text);
+        const QRect text = r.adjusted(2, 1, -2, -1);
+        p.drawText(text, Qt::TextWordWrap | Qt::AlignCenter, wrappable(p.fontMetrics(), c.text, text.width()));
     }
 }
 

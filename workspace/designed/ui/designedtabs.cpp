@@ -39,16 +39,7 @@ PickerLauncher& launcher() {
     return l;
 }
 
-template <class F>
-void guarded(F&& f) {
-    try {
-        f();
-    } catch (const db::Error& e) {
-        msg::standardError(e.text());
-    } catch (const std::exception& e) {
-        msg::standardError(QString::fromLocal8Bit(e.what()));
-    }
-}
+using msg::guarded;
 
 QLabel* label(QWidget* parent, const QString& text, Qt::Alignment align, bool bold = false) {
     auto* l = new QLabel(text, parent);
