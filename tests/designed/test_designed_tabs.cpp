@@ -290,6 +290,32 @@ TEST_F(DesignedTabsTest, CarriedOverDataRefusesRowCommandsOutsideTheScienceSecti
     EXPECT_TRUE(opened);
 }
 
+TEST_F(DesignedTabsTest, TotalGridCellsTakeTypingByTheirRowAndColumn) {
+    open();
+    openTab(12);
+    FigureTableView* v = grid(12, "DBGridEh14");
+    auto editable = [v](int code, int printed) {
+        FigureGrid* g = v->figureModel()->grid();
+        for (int r = 0; r < g->rowCount(); ++r) {
+            if (g->storedRow(r) == code) return bool(v->model()->index(r, printed - 2).flags() & Qt::ItemIsEditable);
+        }
+        ADD_FAILURE() << "no row " << code;
+        return false;
+    };
+    EXPECT_TRUE(editable(1, 4));
+    EXPECT_TRUE(editable(4, 12));
+    EXPECT_FALSE(editable(2, 4));
+    EXPECT_FALSE(editable(7, 6));
+    EXPECT_TRUE(editable(7, 7));
+    // A typed figure in row 07 is stored.
+    FigureGrid* g = v->figureModel()->grid();
+    int row7 = -1;
+    for (int r = 0; r < g->rowCount(); ++r) row7 = g->storedRow(r) == 7 ? r : row7;
+    type(v, row7, 7 - 2, "8");
+    w->CheckBrowse();
+    EXPECT_EQ(total(12, 1, 7, 7).toDouble(), 8);
+}
+
 TEST_F(DesignedTabsTest, BranchesAndRepresentationsAreListedOnTheirOwnSubPages) {
     open();
     openTab(2);
