@@ -682,9 +682,10 @@ private:
 
         connect(add, &QPushButton::clicked, this, [this, pc, m] {
             guarded([&] {
-                const Organisation* o = ws().selectedOrganisation();
+                // The row belongs to the organisation the programmes were loaded for.
                 db::RecordSet* rs = ws().dataset(Dataset::PovKval);
-                if (o && rs && ws().loadedPlan().section == 44) addProgramme(*rs, pc->currentIndex(), o->id, kFormId);
+                if (rs && ws().loadedPlan().section == 44)
+                    addProgramme(*rs, pc->currentIndex(), ws().loadedOrganisation(), kFormId);
             });
             m->reset();
         });
