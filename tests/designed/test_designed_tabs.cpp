@@ -170,7 +170,9 @@ TEST_F(DesignedTabsTest, TypedBreakdownFiguresBecomeTheTotalRowsOfTheirGroup) {
     type(v, 0, col(8, 5), "3");
     type(v, 1, col(8, 5), "4");
     type(v, 1, col(8, 23), "7,25");  // one decimal in the score columns
+    type(v, 0, col(8, 6), "3,6");    // persons are whole: the field's format "0"
     openSubPage(8, 3);
+    EXPECT_EQ(total(8, 1, 2, 6).toDouble(), 4);
     EXPECT_EQ(total(8, 1, 2, 5).toDouble(), 7);
     EXPECT_EQ(total(8, 1, 4, 5).toDouble(), 7);
     EXPECT_DOUBLE_EQ(total(8, 1, 2, 23).toDouble(), 7.3);
