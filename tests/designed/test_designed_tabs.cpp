@@ -21,8 +21,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTest>
 #include <QTimer>
+#include <QTest>
+#include <QToolButton>
 
 using namespace trelon;
 using namespace trelon::ws;
@@ -188,6 +189,29 @@ TEST_F(DesignedTabsTest, TypedBreakdownFiguresBecomeTheTotalRowsOfTheirGroup) {
     }
     EXPECT_TRUE(shown);
     EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(DesignedTabsTest, AnEmptyBreakdownGridOffersItsRowCommandsWhereTheFirstRowWouldBe) {
+    open();
+    openTab(8);
+    openSubPage(8, 1);
+    FigureTableView* v = grid(8, "DBGridEh1");
+    ASSERT_EQ(v->model()->rowCount(), 0);
+    auto* button = v->findChild<QToolButton*>("DBGridEh1_EditButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    pickEntries({101});
+    auto* menu = w->findChild<QMenu*>("EditButtonPopup");
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(menu->isVisible());
+        menuAction("AddNewRec")->trigger();
+        menu->close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(v->model()->rowCount(), 1);
+    EXPECT_FALSE(button->isVisible()) << "the row's own button takes over";
 }
 
 TEST_F(DesignedTabsTest, FooterFollowsTheRowsAndItsXColumnsNeverChange) {

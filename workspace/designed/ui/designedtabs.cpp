@@ -26,6 +26,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <map>
@@ -53,6 +54,16 @@ QLabel* label(QWidget* parent, const QString& text, Qt::Alignment align, bool bo
     return l;
 }
 
+// Calls `f` whenever the grid's rows or its column widths change.
+template <class F>
+void onRowsOrWidths(FigureTableView* view, QObject* receiver, F f) {
+    QAbstractItemModel* m = view->model();
+    QObject::connect(m, &QAbstractItemModel::modelReset, receiver, f);
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, receiver, f);
+    QObject::connect(m, &QAbstractItemModel::rowsRemoved, receiver, f);
+    QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, receiver, f);
+}
+
 // The "Итого" row under a breakdown grid, aligned with its columns.
 class FooterBar : public QWidget {
 public:
@@ -61,13 +72,9 @@ public:
         setObjectName(def->grid.objectName + QStringLiteral("_Footer"));
         setFixedHeight(fontMetrics().height() + 8);
         auto update = [this] { this->update(); };
-        QAbstractItemModel* m = view->model();
-        connect(m, &QAbstractItemModel::dataChanged, this, update);
-        connect(m, &QAbstractItemModel::modelReset, this, update);
-        connect(m, &QAbstractItemModel::rowsInserted, this, update);
-        connect(m, &QAbstractItemModel::rowsRemoved, this, update);
+        onRowsOrWidths(view, this, update);
+        connect(view->model(), &QAbstractItemModel::dataChanged, this, update);
         connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, update);
-        connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, update);
     }
     std::vector<QString> texts() const {
         const auto* m = qobject_cast<FigureTableModel*>(view_->model());
@@ -384,8 +391,31 @@ private:
                     menu_->popup(v->viewport()->mapToGlobal(pos));
                 });
             }
+            emptyRowButton(view);
         }
         return view;
+    }
+
+    // An empty breakdown grid has no row to carry the ellipsis button: the
+    // button stands where the first row's would, so the first entry can be added.
+    void emptyRowButton(FigureTableView* view) {
+        auto* b = new QToolButton(view);
+        b->setObjectName(view->objectName() + QStringLiteral("_EditButton"));
+        b->setText(QStringLiteral("…"));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this, [this, b] { menu_->popup(b->mapToGlobal(QPoint(0, b->height()))); });
+        auto place = [view, b] {
+            const bool empty = view->model()->rowCount() == 0 && view->model()->columnCount() > 0;
+            const int h = view->verticalHeader()->defaultSectionSize();
+            const QRect vp = view->viewport()->geometry();
+            b->setGeometry(vp.left() + view->columnWidth(0) - 18, vp.top() + 1, 17, h - 2);
+            b->setVisible(empty);
+            b->raise();
+        };
+        onRowsOrWidths(view, b, place);
+        connect(view->model(), &QAbstractItemModel::layoutChanged, b, place);
+        connect(view->horizontalHeader(), &QHeaderView::geometriesChanged, b, place);
+        place();
     }
 
     void fillClassifier(QWidget* page, QVBoxLayout* lay, const DesignedTab& t) {
