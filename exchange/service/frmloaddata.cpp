@@ -34,15 +34,16 @@ QString chooseFile(QWidget* parent, const QString& fileName, const QString& filt
 struct GridColumn {
     const char* field;
     const char* title;
+    int width;
 };
 constexpr GridColumn gridColumns[] = {
-    {"NAME", "Наименование филиала"},
-    {"OKPO", "ОКПО"},
-    {"POST", "Адрес"},
-    {"Responsible_Position", "Должность"},
-    {"Responsible_Fio", "ФИО ответственного"},
-    {"Responsible_Tel", "Телефон"},
-    {"Data", "Дата"},
+    {"NAME", "Наименование филиала", 200},
+    {"OKPO", "ОКПО", 70},
+    {"POST", "Адрес", 125},
+    {"Responsible_Position", "Должность", 110},
+    {"Responsible_Fio", "ФИО ответственного", 135},
+    {"Responsible_Tel", "Телефон", 90},
+    {"Data", "Дата", 60},
 };
 
 // Stored dates ("yyyy-MM-dd[ HH:mm:ss]") shown as the file writes them.
@@ -87,10 +88,12 @@ TfrmLoadData::TfrmLoadData(qint64 headId, std::function<void()> afterClose, QWid
     DBGrid_OU_FROM_XML->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid_OU_FROM_XML->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid_OU_FROM_XML->verticalHeader()->hide();
+    DBGrid_OU_FROM_XML->setWordWrap(false);
     DBGrid_OU_FROM_XML->horizontalHeader()->setStretchLastSection(true);
     QStringList titles;
     for (const GridColumn& c : gridColumns) titles << QString::fromUtf8(c.title);
     DBGrid_OU_FROM_XML->setHorizontalHeaderLabels(titles);
+    for (int c = 0; c < int(std::size(gridColumns)); ++c) DBGrid_OU_FROM_XML->setColumnWidth(c, gridColumns[c].width);
     auto* panelLayout = new QVBoxLayout(Panel3);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(DBGrid_OU_FROM_XML);

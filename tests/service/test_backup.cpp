@@ -3,6 +3,7 @@
 #include "zip.h"
 
 #include <QDir>
+#include <QProcess>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +119,19 @@ TEST_F(BackupTest, RoundTripRestoresTheBackedUpDatabase) {
         ASSERT_EQ(r.count(), 1);
         EXPECT_EQ(r.entries()[0].name, QStringLiteral("db1trl.mdb"));
         EXPECT_FALSE(r.entries()[0].encrypted);
+    }
+    {
+        // Any zip reader takes it: the entry is the database file as it was closed.
+        main_.reset();
+        QProcess py;
+        py.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                             QStringLiteral("import sys, zipfile; sys.stdout.buffer.write("
+                                                            "zipfile.ZipFile(sys.argv[1]).read('db1trl.mdb'))"),
+                                             zipPath});
+        ASSERT_TRUE(py.waitForFinished(30000));
+        EXPECT_EQ(py.exitCode(), 0);
+        EXPECT_TRUE(py.readAllStandardOutput() == bytesOf(dbPath()));
+        connectMain();
     }
     marker(QStringLiteral("после копии"));
     // A second backup into the same folder replaces the entry.

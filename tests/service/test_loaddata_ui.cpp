@@ -83,3 +83,13 @@ TEST_F(LoadDataUiTest, RestoreCommandStopsWhenTheDialogIsCancelled) {
     EXPECT_EQ(calls_, QStringList{"CheckBrowse"});
     EXPECT_TRUE(rec.messages().empty());
 }
+
+// Run by hand with --gtest_also_run_disabled_tests; writes the window to /tmp.
+TEST_F(LoadDataUiTest, DISABLED_Screens) {
+    setFileChooser([&](QWidget*, const QString&, const QString&) { return path(QStringLiteral("db1trlf.zip")); });
+    TfrmLoadData w(1001, {});
+    w.show();
+    msg::Recorder rec;
+    w.dxBarButtonChooseFile->trigger();
+    w.grab().save(QStringLiteral("/tmp/frmLoadData.png"));
+}
