@@ -1,4 +1,6 @@
+#include "activation.h"
 #include "backup.h"
+#include "dm.h"
 #include "servicefixture.h"
 #include "zip.h"
 
@@ -269,4 +271,21 @@ TEST_F(BackupTest, UnwritableFolderFailsAfterReconnecting) {
     EXPECT_THROW(MakeBackup(folder, hooks()), std::exception);
     EXPECT_EQ(calls_, (QStringList{"CheckBrowse", "disconnect", "DbActivate"}));
     EXPECT_EQ(markerName(), QStringLiteral("до копии"));
+}
+
+TEST_F(BackupTest, RestoredBranchDatabaseIsActivatedAsABranchDatabase) {
+    const QString p = archive(QStringLiteral("db1trl.zip"), {{QStringLiteral("db1trl.mdb"), otherDatabase(fixture::Branch)}});
+    main_.reset();
+    TDM dm;
+    ASSERT_TRUE(activateDatabase(dm).ok);
+    std::optional<int> kind;
+    DatabaseHooks h;
+    h.disconnect = [&] { dm.disconnect(); };
+    h.reconnect = [&] { kind = activateDatabase(dm).typeDB; };
+    msg::Recorder rec;
+    EXPECT_EQ(restoreBackup(p, h), RestoreResult::Restored);
+    EXPECT_EQ(kind, std::optional<int>(BranchDatabase));
+    EXPECT_TRUE(dm.isConnected());
+    dm.disconnect();
+    connectMain();
 }
