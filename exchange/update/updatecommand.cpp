@@ -1,0 +1,48 @@
+#include "updatecommand.h"
+
+#include "paths.h"
+#include "settings.h"
+#include "updatecheck.h"
+#include "version.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QWidget>
+
+namespace trelon::exchange {
+
+http::Client& IdHTTP1() {
+    static http::Client client;
+    return client;
+}
+
+void checkForUpdate(QWidget* mainWindow) {
+    CheckContext ctx;
+    ctx.folder = paths::programFolder();
+    ctx.baseUrl = settings::serverBaseUrl();
+    ctx.formName = mainWindow ? mainWindow->windowTitle() : QString();
+    ctx.versionProgram = programVersion();
+    ctx.startUpdater = [folder = ctx.folder](QString& why) {
+        const QString program = paths::resolveInFolder(folder, paths::names::UpdaterProgram);
+        if (!QFileInfo(program).isExecutable()) {
+            why = QStringLiteral("нет файла %1").arg(program);
+            return false;
+        }
+        // Started directly, never through a shell.
+        if (!QProcess::startDetached(program, {}, folder)) {
+            why = QStringLiteral("не удалось запустить %1").arg(program);
+            return false;
+        }
+        return true;
+    };
+    ctx.closeMainWindow = [mainWindow] {
+        if (mainWindow) mainWindow->close();
+    };
+    CheckUpdate(IdHTTP1(), ctx);
+}
+
+void sendXMLtoServer(const WorkContext& ctx) {
+    SendXMLtoServer(IdHTTP1(), ctx, paths::programFolder(), settings::serverBaseUrl());
+}
+
+}  // namespace trelon::exchange
