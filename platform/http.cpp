@@ -159,7 +159,7 @@ QByteArray Client::perform(void* handle, const QString& url, const Options& opti
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400) throw Error(QStringLiteral("%1: сервер ответил кодом %2").arg(where).arg(status));
-    if (status >= 300) throw Error(QStringLiteral("%1: слишком много перенаправлений").arg(where));
+    if (status >= 300) throw Error(QStringLiteral("%1: перенаправление без адреса (код %2)").arg(where).arg(status));
     return t.body;
 }
 
