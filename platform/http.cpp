@@ -51,9 +51,6 @@ QString shownAddress(const QString& url) {
     return QUrl(url).toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
-struct EasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
 struct MimeDeleter {
     void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
@@ -63,8 +60,21 @@ struct ListDeleter {
 
 }  // namespace
 
-Client::Client() { globalInit(); }
-Client::~Client() = default;
+Client::Client() {
+    globalInit();
+    easy_ = curl_easy_init();
+}
+
+Client::~Client() {
+    if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
+}
+
+void* Client::handle() {
+    if (!easy_) throw Error(QStringLiteral("Не удалось подготовить запрос"));
+    // Options start afresh; cookies and open connections stay with the client.
+    curl_easy_reset(static_cast<CURL*>(easy_));
+    return easy_;
+}
 
 void Client::setProxy(const QString& host, int port) {
     proxyHost_ = host;
@@ -72,16 +82,14 @@ void Client::setProxy(const QString& host, int port) {
 }
 
 QByteArray Client::get(const QString& url, const Options& options, const Progress& progress) {
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy) throw Error(QStringLiteral("Не удалось подготовить запрос"));
-    curl_easy_setopt(easy.get(), CURLOPT_HTTPGET, 1L);
-    return perform(easy.get(), url, options, progress);
+    CURL* easy = static_cast<CURL*>(handle());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    return perform(easy, url, options, progress);
 }
 
 QByteArray Client::postForm(const QString& url, const std::vector<FormPart>& parts, const Options& options) {
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy) throw Error(QStringLiteral("Не удалось подготовить запрос"));
-    std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(easy.get()));
+    CURL* easy = static_cast<CURL*>(handle());
+    std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(easy));
     for (const FormPart& p : parts) {
         curl_mimepart* part = curl_mime_addpart(mime.get());
         curl_mime_name(part, p.name.toUtf8().constData());
@@ -97,12 +105,17 @@ QByteArray Client::postForm(const QString& url, const std::vector<FormPart>& par
         }
         if (!p.contentType.isEmpty()) curl_mime_type(part, p.contentType.toUtf8().constData());
     }
-    curl_easy_setopt(easy.get(), CURLOPT_MIMEPOST, mime.get());
-    return perform(easy.get(), url, options, {});
+    curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime.get());
+    return perform(easy, url, options, {});
 }
 
 QByteArray Client::perform(void* handle, const QString& url, const Options& options, const Progress& progress) {
     CURL* c = static_cast<CURL*>(handle);
+    // Nothing on the handle may point at this call's buffers once it is over.
+    struct Reset {
+        CURL* c;
+        ~Reset() { curl_easy_reset(c); }
+    } reset{c};
     const QString where = shownAddress(url);
     const QUrl parsed(url);
     const QString scheme = parsed.scheme().toLower();
@@ -159,7 +172,7 @@ QByteArray Client::perform(void* handle, const QString& url, const Options& opti
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400) throw Error(QStringLiteral("%1: сервер ответил кодом %2").arg(where).arg(status));
-    if (status >= 300) throw Error(QStringLiteral("%1: слишком много перенаправлений").arg(where));
+    if (status >= 300) throw Error(QStringLiteral("%1: перенаправление без адреса (код %2)").arg(where).arg(status));
     return t.body;
 }
 

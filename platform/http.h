@@ -56,7 +56,9 @@ public:
     QByteArray postForm(const QString& url, const std::vector<FormPart>& parts, const Options& options = {});
 
 private:
+    void* handle();
     QByteArray perform(void* easy, const QString& url, const Options& options, const Progress& progress);
+    void* easy_ = nullptr;  // one handle: cookies and connections live on
     QString proxyHost_;
     int proxyPort_ = 0;
 };

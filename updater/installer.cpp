@@ -78,11 +78,16 @@ QString lockFileName(const QString& dbName) {
     return (dot >= 0 ? bare.left(dot) : QString()) + QStringLiteral(".ldb");
 }
 
+namespace {
+// The shared lock routines derive the lock name from a database path; give
+// them one whose stem is ours.
+QString lockedPath(const QString& folder, const QString& dbName) {
+    return folder + QLatin1Char('/') + lockFileName(dbName).chopped(4) + QStringLiteral(".mdb");
+}
+}  // namespace
+
 bool databaseInUse(const QString& folder, const QString& dbName) {
-    // The shared test derives the lock name from a database path; give it one
-    // whose stem is ours.
-    const QString lock = lockFileName(dbName);
-    return db::isDatabaseInUse(folder + QLatin1Char('/') + lock.chopped(4) + QStringLiteral(".mdb"));
+    return db::isDatabaseInUse(lockedPath(folder, dbName));
 }
 
 QString signatureUrl(const QString& packageUrl) { return packageUrl + QStringLiteral(".sig"); }
@@ -117,6 +122,9 @@ Outcome install(const UpdateInfo& info, http::Client& client, const InstallOptio
         msg::notice(kInUse, msg::Icon::Error);
         return Outcome::InUse;
     }
+    // Held until the files are in place, so that trelon cannot open the
+    // database halfway through.
+    const db::ExclusiveUse hold(lockedPath(options.folder, info.dbName));
     if (options.publicKeyPem.trimmed().isEmpty()) {
         msg::error(kUnverified.arg(QStringLiteral("в программе не задан ключ проверки.")));
         return Outcome::Unverified;

@@ -16,25 +16,26 @@ http::Client& IdHTTP1() {
     return client;
 }
 
+bool startUpdater(const QString& folder, QString& why) {
+    const QString program = paths::resolveInFolder(folder, paths::names::UpdaterProgram);
+    if (!QFileInfo(program).isExecutable()) {
+        why = QStringLiteral("нет файла %1").arg(program);
+        return false;
+    }
+    if (!QProcess::startDetached(program, {}, folder)) {
+        why = QStringLiteral("не удалось запустить %1").arg(program);
+        return false;
+    }
+    return true;
+}
+
 void checkForUpdate(QWidget* mainWindow) {
     CheckContext ctx;
     ctx.folder = paths::programFolder();
     ctx.baseUrl = settings::serverBaseUrl();
     ctx.formName = mainWindow ? mainWindow->windowTitle() : QString();
     ctx.versionProgram = programVersion();
-    ctx.startUpdater = [folder = ctx.folder](QString& why) {
-        const QString program = paths::resolveInFolder(folder, paths::names::UpdaterProgram);
-        if (!QFileInfo(program).isExecutable()) {
-            why = QStringLiteral("нет файла %1").arg(program);
-            return false;
-        }
-        // Started directly, never through a shell.
-        if (!QProcess::startDetached(program, {}, folder)) {
-            why = QStringLiteral("не удалось запустить %1").arg(program);
-            return false;
-        }
-        return true;
-    };
+    ctx.startUpdater = [folder = ctx.folder](QString& why) { return startUpdater(folder, why); };
     ctx.closeMainWindow = [mainWindow] {
         if (mainWindow) mainWindow->close();
     };

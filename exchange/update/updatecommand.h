@@ -11,6 +11,10 @@ namespace trelon::exchange {
 // a proxy that a check sets stays on it until the program ends.
 http::Client& IdHTTP1();
 
+// Starts `update` of `folder` in that folder, detached and without a shell;
+// false with the reason when it cannot.
+bool startUpdater(const QString& folder, QString& why);
+
 // "Проверить наличие новой версии ПО": on an accepted update writes the
 // update-info archive, starts `update` from the program folder and closes
 // `mainWindow`.

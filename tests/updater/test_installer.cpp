@@ -317,3 +317,20 @@ TEST_F(InstallTest, TheDownloadGoesThroughTheSystemProxy) {
     ASSERT_EQ(log.size(), 2u);
     for (const QJsonObject& e : log) EXPECT_TRUE(e[QStringLiteral("proxied")].toBool());
 }
+
+// The release recipe of updater/README.md, run with the openssl tool.
+TEST_F(UpdateInfoTest, ThePackagesSignedByTheReleaseRecipeVerify) {
+    writeFile(QStringLiteral("update.zip"), "PK some package");
+    auto run = [this](const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(tmp_.path());
+        p.start(QStringLiteral("openssl"), args);
+        return p.waitForFinished(30000) && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(run({"genpkey", "-algorithm", "ed25519", "-out", "maker.pem"}));
+    ASSERT_TRUE(run({"pkey", "-in", "maker.pem", "-pubout", "-out", "maker.pub"}));
+    ASSERT_TRUE(run({"pkeyutl", "-sign", "-inkey", "maker.pem", "-rawin", "-in", "update.zip", "-out", "update.zip.sig"}));
+    const QString pub = QString::fromLatin1(fileBytes(path("maker.pub")));
+    EXPECT_NO_THROW(updater::verifyPackage(fileBytes(path("update.zip")), fileBytes(path("update.zip.sig")), pub));
+    EXPECT_THROW(updater::verifyPackage("PK another package", fileBytes(path("update.zip.sig")), pub), TextError);
+}

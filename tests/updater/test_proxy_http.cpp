@@ -3,6 +3,8 @@
 #include "proxy.h"
 #include "support.h"
 
+#include <QTemporaryDir>
+
 using namespace trelon;
 
 TEST(ProxyList, SplitsAsTheSystemListIsRead) {
@@ -95,6 +97,32 @@ TEST(GetProxyData, FallsBackToTheDesktopSetting) {
         EXPECT_EQ(host, QStringLiteral("env.proxy"));
     }
     proxy::setDesktopReader(previous);
+}
+
+TEST(DesktopProxy, ReadsKdeSettingsWhenGnomeNamesNone) {
+    QTemporaryDir config;
+    QTemporaryDir emptyPath;  // no gsettings on the way
+    EnvVar xdg("XDG_CONFIG_HOME", config.path().toUtf8());
+    EnvVar path("PATH", emptyPath.path().toUtf8());
+    EXPECT_TRUE(proxy::readDesktopProxy(QStringLiteral("http")).isEmpty());
+    QFile f(config.path() + QStringLiteral("/kioslaverc"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Other]\nhttpProxy=http://wrong 1\n[Proxy Settings]\nProxyType=1\n"
+            "httpProxy=http://kde.proxy 3128\nhttpsProxy=https://kde.secure:8443\n");
+    f.close();
+    QString host;
+    int port = 0;
+    proxy::splitProxyList(proxy::readDesktopProxy(QStringLiteral("http")), host, port);
+    EXPECT_EQ(host, QStringLiteral("kde.proxy"));
+    EXPECT_EQ(port, 3128);
+    proxy::splitProxyList(proxy::readDesktopProxy(QStringLiteral("https")), host, port);
+    EXPECT_EQ(host, QStringLiteral("kde.secure"));
+    EXPECT_EQ(port, 8443);
+    // Any other proxy type (none, automatic) names no proxy.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Proxy Settings]\nProxyType=0\nhttpProxy=http://kde.proxy 3128\n");
+    f.close();
+    EXPECT_TRUE(proxy::readDesktopProxy(QStringLiteral("http")).isEmpty());
 }
 
 class HttpTest : public ::testing::Test {

@@ -4,11 +4,13 @@
 #include "settings.h"
 #include "support.h"
 #include "updatecheck.h"
+#include "updatecommand.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 using namespace trelon;
 using exchange::CheckResult;
@@ -277,4 +279,15 @@ TEST_F(UploadTest, KeepsThePostAcrossARedirectAndLooksUpNoProxy) {
     messages_.clear();
     upload(server_.base());
     EXPECT_TRUE(server_.log().back()[QStringLiteral("proxied")].toBool());
+}
+
+TEST_F(TempDirTest, TheUpdaterStartsFromTheProgramFolder) {
+    QString why;
+    EXPECT_FALSE(exchange::startUpdater(tmp_.path(), why));
+    EXPECT_TRUE(why.contains(QStringLiteral("update")));
+    writeFile(QStringLiteral("update"), "#!/bin/sh\npwd > started\n");
+    QFile::setPermissions(path("update"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(exchange::startUpdater(tmp_.path(), why)) << why.toStdString();
+    for (int i = 0; i < 100 && fileBytes(path("started")).isEmpty(); ++i) QThread::msleep(50);
+    EXPECT_EQ(fileBytes(path("started")).trimmed(), QFileInfo(tmp_.path()).canonicalFilePath().toUtf8());
 }
