@@ -115,7 +115,7 @@ TEST(Engine, RulesAcrossSections) {
     });
 }
 
-TEST(Engine, RulesAcrossSectionsOfChapterFour) {
+TEST(Engine, RulesAcrossSectionsWorkedByHand) {
     // Worked by hand from the rule lists: every rule that reads a cell set
     // here, in the order of checking.
     const char* r45 = "Раздел 4.1 Графа 3 строка 03 >= Раздел 4.3 Графа 3 строка 01 + Раздел 4.3 Графа 3 строка 03";
@@ -156,6 +156,18 @@ TEST(Engine, RulesAcrossSectionsOfChapterFour) {
         {"7.3 against 4.1: missing right side counts 0", [](Org& o) { o.set(43, 2, 3, 1); }, 0,
          {err(0, 0, 0, r91, "1 <= 0")}},
         {"7.3 against 4.1: equal holds", [](Org& o) { o.set(43, 2, 3, 0.04); }, 0, {}},
+        {"column loop: rules 87 and 88 for c = 4 before c = 5",
+         [](Org& o) { o.set(32, 1, 4, 1).set(32, 4, 4, 2).set(32, 1, 5, 3); }, 0,
+         {err(0, 0, 0, "Раздел 4.7 строка 01 графа 4 = Раздел 4.1 строка 03 графа 11", "1 = 0"),
+          err(0, 0, 0, "Раздел 4.7 строка 04 графа 4 = Раздел 4.2 строка 02 графа 11", "2 = 0"),
+          err(0, 0, 0, "Раздел 4.7 строка 01 графа 5 = Раздел 4.1 строка 03 графа 12", "3 = 0")}},
+        {"2.4.3 against three rows of 2.4.5 in one form of study",
+         [](Org& o) { o.set(3, 10, 4, 4, 6).set(3, 12, 5, 4, 1).set(3, 12, 6, 4, 2).set(3, 12, 7, 4, 4); }, 0,
+         {err(3, 0, 0, "Раздел 2.4.3 графа 4 строка 04 = Раздел 2.4.5 графа 4 строка 05 + Раздел 2.4.5 графа 4 "
+                       "строка 06 + Раздел 2.4.5 графа 4 строка 07",
+              "6 = 1 + 2 + 4")}},
+        {"2.4.3 against 2.4.5 holds", [](Org& o) { o.set(1, 10, 4, 4, 6).set(1, 12, 5, 4, 1).set(1, 12, 7, 4, 5); },
+         0, {}},
     });
 }
 
