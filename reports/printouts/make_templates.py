@@ -46,6 +46,34 @@ X_CELLS = (
     + [(39, 15, c) for c in (3, 14)]
 )
 
+
+
+def _cells(section, rows_cols):
+    return [(section, r, c) for r, cols in rows_cols.items() for c in cols]
+
+
+R = lambda a, b: list(range(a, b + 1))  # noqa: E731
+# Total rows of the classifier sections: cells the grids mark "X".
+X_CELLS += (
+    _cells(8, {1: [12] + R(23, 34), 2: [12, 15] + R(23, 34), 3: R(13, 34), 4: R(12, 34)})
+    + _cells(9, {1: [10, 11, 18], 2: [18], 3: R(8, 11), 4: [18], 5: [10, 11] + R(13, 24), 6: R(13, 24),
+                 7: R(8, 11) + R(13, 24)})
+    + _cells(11, {1: [10, 11], 3: R(8, 11), 5: [10, 11] + R(13, 20), 6: R(13, 20), 7: R(8, 11) + R(13, 20)})
+    + _cells(12, {5: [6, 9, 12], 6: [6, 9, 12], 7: [6, 9, 12]})
+    + _cells(15, {2: R(5, 23)})
+    + _cells(16, {1: [4], 2: R(4, 12)})
+    + _cells(17, {2: R(4, 14)})
+)
+X_CELLS_DOP = [(44, 1, 4), (44, 1, 5)]
+
+# Breakdown rows: by the fixed row they stand under, the columns that print "X".
+SPEC_X = {
+    8: {1: [12], 2: [12, 15, 32], 3: R(13, 34)},
+    9: {1: [10, 11, 18], 2: [18], 3: R(8, 11)},
+    11: {1: [10, 11], 3: R(8, 11)},
+    12: {5: [6, 9, 12], 6: [6, 9, 12]},
+}
+
 # Breakdown datasets printed under the fixed rows of their section.
 SPEC = {8: True, 9: True, 10: True, 11: True, 12: True, 15: False, 16: False, 17: False, 37: False}
 
@@ -231,7 +259,9 @@ def spec_block(s, cols, ws, out, size):
         else:
             g = col_of(f)
             text = '[Sum_GR%d_R%d]' % (g, s) if g in have else ''
-            out.append('          <c col="%d" style="val" size="%s">%s</c>' % (k, size, text))
+            rows = [r for r, xs in SPEC_X.get(s, {}).items() if g in xs]
+            cond = ' if="STRK_R%d!=%s" else="X"' % (s, ','.join(map(str, rows))) if rows else ''
+            out.append('          <c col="%d" style="val" size="%s"%s>%s</c>' % (k, size, cond, text))
     out.append('        </band>')
     out.append('      </repeat>')
 
@@ -421,9 +451,8 @@ def template(lay, pages, dop):
            '  <style name="val" frame="1" size="7" align="right" pad="0.4"/>',
            '  <set name="P_YEAR">2014</set>',
            '  <set name="Institution_name">"[institution_name]"</set>']
-    if not dop:
-        for s, r, c in X_CELLS:
-            out.append('  <set name="R%d_S%d_C%d">X</set>' % (s, r, c))
+    for s, r, c in (X_CELLS_DOP if dop else X_CELLS):
+        out.append('  <set name="R%d_S%d_C%d">X</set>' % (s, r, c))
     title_page(out, dop)
     for n, secs in enumerate(pages, 2):
         out.append('  <page>')
