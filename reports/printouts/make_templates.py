@@ -2,8 +2,9 @@
 """Writes 1-trelon.fr3 and 1-trelon_dop.fr3 from the layout of db/data.
 
 Run after the layout texts change:
-    python3 reports/printouts/make_templates.py
-The output is committed; the build only copies it.
+    python3 reports/printouts/make_templates.py [output folder]
+The output is committed; the build only copies it, and a test compares it
+with what this script writes from the current layout.
 """
 import collections
 import csv
@@ -654,6 +655,10 @@ def self_template():
 
 
 def main():
+    global OUT
+    import sys
+    if len(sys.argv) > 1:
+        OUT = sys.argv[1]
     lay = Layout()
     with open(os.path.join(OUT, '1-trelon.fr3'), 'w', encoding='utf-8') as f:
         f.write(template(lay, FORM_PAGES, False))
