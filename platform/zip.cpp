@@ -7,7 +7,17 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "paths.h"
+
+#include <QDir>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
 
 namespace trelon::zip {
 
@@ -319,6 +329,142 @@ void Writer::commit() {
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         throw Error(QStringLiteral("Не удалось записать архив %1: %2").arg(path_, out.errorString()));
     }
+}
+
+// ---------------------------------------------------------------------------
+// Flat unpacking
+
+namespace {
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+bool badName(const QString& name) {
+    for (QChar ch : name) {
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f) return true;
+    }
+    return false;
+}
+
+// The staging folder and whatever is left in it goes when unpacking ends.
+struct Staging {
+    QString path;
+    ~Staging() {
+        if (!path.isEmpty()) QDir(path).removeRecursively();
+    }
+};
+
+void writeNew(const QString& path, const QByteArray& data, mode_t mode) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, systemError()));
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const QString why = systemError();
+            ::close(fd);
+            throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, why));
+        }
+        done += n;
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError()));
+    }
+}
+
+}  // namespace
+
+std::vector<QString> extractFlat(const QString& archivePath, const QString& folder, const FlatOptions& options) {
+    const Reader reader(archivePath);
+    const QString label = QFileInfo(archivePath).fileName();
+
+    // What goes where, decided before anything is written.
+    std::map<QString, const Entry*> byName;  // lower-case bare name -> the last entry of that name
+    std::vector<QString> order;
+    if (reader.count() > options.maxEntries) {
+        throw Error(QStringLiteral("Архив %1: слишком много элементов (%2)").arg(label).arg(reader.count()));
+    }
+    qint64 total = 0;
+    for (const Entry& e : reader.entries()) {
+        if (e.isSymlink) throw Error(QStringLiteral("Архив %1: элемент %2 является ссылкой").arg(label, e.name));
+        if (badName(e.name)) throw Error(QStringLiteral("Архив %1: недопустимое имя элемента").arg(label));
+        if (e.isFolder) continue;
+        const QString bare = e.bareName();
+        if (bare.isEmpty() || bare == QLatin1String(".") || bare == QLatin1String("..")) continue;
+        if (bare.toUtf8().size() > 255) throw Error(QStringLiteral("Архив %1: слишком длинное имя элемента").arg(label));
+        bool skipped = false;
+        for (const QString& s : options.skipNames) skipped = skipped || s.compare(bare, Qt::CaseInsensitive) == 0;
+        if (skipped) continue;
+        if (e.size > options.maxEntrySize || (total += e.size) > options.maxTotalSize) {
+            throw Error(QStringLiteral("Архив %1: элемент %2 больше допустимого").arg(label, e.name));
+        }
+        const QString key = bare.toLower();
+        if (!byName.count(key)) order.push_back(key);
+        byName[key] = &e;
+    }
+
+    Staging staging;
+    QByteArray tmpl = QFile::encodeName(folder + QStringLiteral("/.unpack-XXXXXX"));
+    if (!::mkdtemp(tmpl.data())) throw Error(QStringLiteral("Не удалось создать папку в %1: %2").arg(folder, systemError()));
+    staging.path = QFile::decodeName(tmpl);
+
+    struct Item {
+        QString bare, staged, target, saved;
+        bool hadOld = false, moved = false;
+    };
+    std::vector<Item> items;
+    ReadOptions ro;
+    ro.password = options.password;
+    ro.maxSize = options.maxEntrySize;
+    qint64 read = 0;
+    for (const QString& key : order) {
+        const Entry& e = *byName[key];
+        const QByteArray data = reader.read(e.index, ro);
+        if ((read += data.size()) > options.maxTotalSize) {
+            throw Error(QStringLiteral("Архив %1: содержимое больше допустимого").arg(label));
+        }
+        Item it;
+        it.bare = e.bareName();
+        it.staged = staging.path + QStringLiteral("/new%1").arg(items.size());
+        it.saved = staging.path + QStringLiteral("/old%1").arg(items.size());
+        it.target = paths::resolveInFolder(folder, it.bare);
+        struct stat st {};
+        mode_t mode = (e.unixMode & 0111) ? 0755 : 0644;
+        if (::lstat(QFile::encodeName(it.target).constData(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) throw Error(QStringLiteral("Не удалось заменить %1: это папка").arg(it.target));
+            it.hadOld = true;
+            if (S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+        }
+        writeNew(it.staged, data, mode);
+        ::chmod(QFile::encodeName(it.staged).constData(), mode);  // umask aside
+        items.push_back(std::move(it));
+    }
+
+    // Every file is complete on disk; swap them in, keeping the old ones
+    // until the last one is in place.
+    auto rename = [](const QString& from, const QString& to) {
+        return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        Item& it = items[i];
+        const bool ok = (!it.hadOld || rename(it.target, it.saved)) && rename(it.staged, it.target);
+        if (ok) {
+            it.moved = true;
+            continue;
+        }
+        const QString why = systemError();
+        // Put back what was there before.
+        if (it.hadOld && QFileInfo::exists(it.saved)) rename(it.saved, it.target);
+        for (size_t j = i; j-- > 0;) {
+            Item& done = items[j];
+            if (done.hadOld) rename(done.saved, done.target);
+            else ::unlink(QFile::encodeName(done.target).constData());
+        }
+        throw Error(QStringLiteral("Не удалось заменить файл %1: %2").arg(it.target, why));
+    }
+    std::vector<QString> names;
+    for (const Item& it : items) names.push_back(it.bare);
+    return names;
 }
 
 }  // namespace trelon::zip

@@ -105,4 +105,25 @@ private:
     bool committed_ = false;
 };
 
+// Unpacking an archive flat over a folder (see extractFlat).
+struct FlatOptions {
+    QString password;                  // for encrypted entries
+    std::vector<QString> skipNames;    // bare names never written (any case)
+    int maxEntries = 10000;
+    qint64 maxEntrySize = 512ll * 1024 * 1024;
+    qint64 maxTotalSize = 2048ll * 1024 * 1024;
+};
+
+// Unpacks every file entry of the archive at `archivePath` into `folder`
+// under its bare name (the text after the last "/" or ""): folders are not
+// recreated and nothing is written outside `folder`. Folder entries and the
+// names "." and ".." are skipped; a link entry, a name with control
+// characters or longer than 255 bytes, and an archive over the caps are
+// refused before anything changes. Every entry is first unpacked into a
+// staging folder inside `folder`; then each is renamed over its target (an
+// existing file of that name in any case, which keeps its permissions). If one
+// rename fails, the files already replaced are put back. Throws Error;
+// returns the names written.
+std::vector<QString> extractFlat(const QString& archivePath, const QString& folder, const FlatOptions& options = {});
+
 }  // namespace trelon::zip

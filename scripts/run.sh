@@ -11,6 +11,11 @@ cmake --install "$build" --prefix "$dest" --component program >/dev/null
 # the folder has none (under any spelling of its name).
 if ! ls "$dest" 2>/dev/null | grep -qix 'db1trl.mdb'; then
   cp "$build/program/DB1TRL.mdb" "$dest/DB1TRL.mdb"
+  # A fresh head database imports its organisations at the first start; the
+  # sample list stands in for the one the ministry supplies.
+  if ! ls "$dest" | grep -qix 'infoscriptgenerate.xml'; then
+    cp "$root/app/InfoScriptGenerate.xml" "$dest/InfoScriptGenerate.xml"
+  fi
 fi
 echo "program folder: $dest"
 exec "$dest/trelon"

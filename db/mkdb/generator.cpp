@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <tuple>
 
 namespace trelon::mkdb {
 
@@ -526,29 +527,130 @@ void checkRows(db::Connection& c) {
     }
 }
 
-// Does row r of section s exist, and is GRc a data column of the grid that shows it?
-QString cellProblem(db::Connection& c, int s, int r, int col) {
+// Cells the printed form marks "X" in the built grids (the designed grid of
+// section 2.5.3 marks its own).
+const std::vector<CellSpan>& crossedCells() {
+    static const std::vector<CellSpan> t = {
+        {3, "19", "3"},       {5, "1,22-23", "5-6"}, {24, "10", "5-6"}, {26, "14-15", "10"}, {26, "16-17", "4-10"},
+        {27, "12-13", "10"},  {33, "1,12", "8"},     {36, "2-10", "6"}, {38, "1-2", "4"},     {39, "15", "3,14"},
+    };
+    return t;
+}
+
+// Where GRc of row r of section s is shown: the grid's table and the column
+// position (ID_COLUMN_NUM, which the locks use); position 0 and a problem
+// text when the row or the column is missing.
+struct CellPlace {
+    QString table;
+    int position = 0;
+    QString problem;
+};
+
+CellPlace placeOf(db::Connection& c, int s, int r, int col) {
+    CellPlace p;
     const QVariant type = c.scalar(
         QStringLiteral("SELECT SECTION_TYPE FROM T_FORM_ROW WHERE ID_FORM = 18 AND ID_SECTION = ?1 AND ID_ROW_NUM = ?2"), {s, r});
-    if (!type.isValid()) return QStringLiteral("нет строки %1").arg(r);
-    const QString table = type.toInt() == 2 ? QStringLiteral("T_Form_Col_Appendix") : QStringLiteral("T_FORM_COL");
-    if (count(c, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE ID_FORM = 18 AND ID_SECTION = ?1 AND ID_Type_Col = 2 AND Field = ?2").arg(table),
-              {s, QStringLiteral("GR%1").arg(col)}) == 0) {
-        return QStringLiteral("в %1 нет столбца данных GR%2 для строки %3").arg(table).arg(col).arg(r);
+    if (!type.isValid()) {
+        p.problem = QStringLiteral("нет строки %1").arg(r);
+        return p;
     }
-    return {};
+    p.table = type.toInt() == 2 ? QStringLiteral("T_Form_Col_Appendix") : QStringLiteral("T_FORM_COL");
+    const QVariant pos = c.scalar(QStringLiteral("SELECT ID_COLUMN_NUM FROM \"%1\" WHERE ID_FORM = 18 AND ID_SECTION = ?1 "
+                                                 "AND ID_Type_Col = 2 AND Field = ?2").arg(p.table),
+                                  {s, QStringLiteral("GR%1").arg(col)});
+    if (!pos.isValid()) p.problem = QStringLiteral("в %1 нет столбца данных GR%2 для строки %3").arg(p.table).arg(col).arg(r);
+    else p.position = pos.toInt();
+    return p;
+}
+
+// How the two lock lists hold cell (s, r, position): in the plain list, and
+// the Status_Cell of the list for carried-over data (-1 when absent).
+struct LockState {
+    bool plain = false;
+    int ordStatus = -1;
+};
+
+LockState lockOf(db::Connection& c, int s, int r, int position) {
+    LockState l;
+    const QVariantList key = {s, r, position};
+    l.plain = count(c, QStringLiteral("SELECT count(*) FROM T_Cell_ReadOnly WHERE ID_Form = 18 AND ID_Section = ?1 AND ID_Row = ?2 "
+                                      "AND ID_Col = ?3"), key) > 0;
+    const QVariant st = c.scalar(QStringLiteral("SELECT Status_Cell FROM T_Cell_ReadOnly_ORD WHERE ID_Form = 18 AND ID_Section = ?1 "
+                                                "AND ID_Row = ?2 AND ID_Col = ?3"), key);
+    if (st.isValid()) l.ordStatus = st.toInt();
+    return l;
+}
+
+template <typename F>
+void forEachCell(const std::vector<CellSpan>& spans, F&& f) {
+    for (const CellSpan& span : spans) {
+        const QString where = QStringLiteral("раздел %1").arg(span.section);
+        for (int r : expandRange(QString::fromLatin1(span.rows), where)) {
+            for (int col : expandRange(QString::fromLatin1(span.cols), where)) f(span.section, r, col);
+        }
+    }
 }
 
 void checkRuleCells(db::Connection& c) {
-    for (const CellSpan& span : ruleCells()) {
-        const QString where = QStringLiteral("раздел %1").arg(span.section);
-        for (int r : expandRange(QString::fromLatin1(span.rows), where)) {
-            for (int col : expandRange(QString::fromLatin1(span.cols), where)) {
-                const QString problem = cellProblem(c, span.section, r, col);
-                if (!problem.isEmpty()) {
-                    fail(QStringLiteral("T_FORM_ROW/T_FORM_COL: %1: ячейка строки %2 графы %3, которую читают правила контроля: %4")
-                             .arg(where).arg(r).arg(col).arg(problem));
-                }
+    // A rule may read an "X" cell, which then counts 0; the form's "X" wins.
+    std::set<std::tuple<int, int, int>> crossed;
+    forEachCell(crossedCells(), [&](int s, int r, int col) { crossed.insert({s, r, col}); });
+    forEachCell(ruleCells(), [&](int s, int r, int col) {
+        const QString what = QStringLiteral("раздел %1: ячейка строки %2 графы %3, которую читают правила контроля").arg(s).arg(r).arg(col);
+        const CellPlace p = placeOf(c, s, r, col);
+        if (!p.problem.isEmpty()) fail(QStringLiteral("T_FORM_ROW/T_FORM_COL: %1: %2").arg(what, p.problem));
+        if (!builtSections().count(s) || crossed.count({s, r, col})) return;  // designed grids lock in the program
+        const LockState l = lockOf(c, s, r, p.position);
+        if (l.plain) fail(QStringLiteral("T_Cell_ReadOnly: %1, закрыта").arg(what));
+        if (l.ordStatus == 1) fail(QStringLiteral("T_Cell_ReadOnly_ORD: %1, отмечена X").arg(what));
+    });
+    forEachCell(crossedCells(), [&](int s, int r, int col) {
+        const QString what = QStringLiteral("раздел %1: ячейка строки %2 графы %3, отмеченная в форме X").arg(s).arg(r).arg(col);
+        const CellPlace p = placeOf(c, s, r, col);
+        if (!p.problem.isEmpty()) fail(QStringLiteral("T_FORM_ROW/T_FORM_COL: %1: %2").arg(what, p.problem));
+        const LockState l = lockOf(c, s, r, p.position);
+        if (!l.plain) fail(QStringLiteral("T_Cell_ReadOnly: %1, не закрыта").arg(what));
+        if (l.ordStatus != 1) fail(QStringLiteral("T_Cell_ReadOnly_ORD: %1, нет со Status_Cell 1").arg(what));
+    });
+    // The list for carried-over data replaces the plain one, so it repeats it.
+    expectNone(c, QStringLiteral("T_Cell_ReadOnly_ORD"), QStringLiteral("нет закрытой ячейки T_Cell_ReadOnly со Status_Cell 1"),
+               QStringLiteral("SELECT p.rowid, 'раздел ' || p.ID_Section || ', строка ' || p.ID_Row || ', графа ' || p.ID_Col "
+                              "FROM T_Cell_ReadOnly p WHERE NOT EXISTS (SELECT 1 FROM T_Cell_ReadOnly_ORD o WHERE o.ID_Form = p.ID_Form "
+                              "AND o.ID_Section = p.ID_Section AND o.ID_Row = p.ID_Row AND o.ID_Col = p.ID_Col AND o.Status_Cell = 1)"));
+}
+
+// Every text a user reads in the grids: section titles, row captions and
+// column titles whose last level is the printed column number.
+void checkCaptions(db::Connection& c) {
+    expectNone(c, QStringLiteral("T_SECTION"), QStringLiteral("нет названия вкладки, кода или заголовка"),
+               QStringLiteral("SELECT rowid, ID_SECTION FROM T_SECTION WHERE trim(IFNULL(NAME, '')) = '' "
+                              "OR trim(IFNULL(NAME_SHORT, '')) = '' OR trim(IFNULL(CAPTION, '')) = ''"));
+    expectNone(c, QStringLiteral("T_SECTION_Appendix"), QStringLiteral("нет заголовка"),
+               QStringLiteral("SELECT rowid, ID_SECTION FROM T_SECTION_Appendix WHERE trim(IFNULL(CAPTION, '')) = ''"));
+    expectNone(c, QStringLiteral("T_FORM_ROW"), QStringLiteral("нет подписи строки (NAME_ROW и NAME_TAB_ROW)"),
+               QStringLiteral("SELECT rowid, 'раздел ' || ID_SECTION || ', строка ' || ID_ROW_NUM FROM T_FORM_ROW "
+                              "WHERE trim(IFNULL(NAME_ROW, '')) = '' OR trim(IFNULL(NAME_TAB_ROW, '')) = ''"));
+    // The grids read the caption into fields of 1000 (main) and 255 (appendix) characters.
+    expectNone(c, QStringLiteral("T_FORM_ROW"), QStringLiteral("подпись строки длиннее поля таблицы (1000, в приложении 255)"),
+               QStringLiteral("SELECT rowid, 'раздел ' || ID_SECTION || ', строка ' || ID_ROW_NUM FROM T_FORM_ROW "
+                              "WHERE length(NAME_TAB_ROW) > CASE SECTION_TYPE WHEN 2 THEN 255 ELSE 1000 END"));
+    for (const QString& t : {QStringLiteral("T_FORM_COL"), QStringLiteral("T_Form_Col_Appendix")}) {
+        db::Query q = c.prepare(QStringLiteral("SELECT rowid, ID_SECTION, ID_COLUMN_NUM, NAME, Field FROM \"%1\" WHERE ID_FORM = 18").arg(t));
+        while (q.next()) {
+            const QString name = q.value(3).toString(), field = q.value(4).toString();
+            const QStringList levels = name.split(QLatin1Char('|'));
+            const int n = grNumber(field);
+            const QString expected = n ? QString::number(n)
+                                       : field.compare(QStringLiteral("ID_ROW"), Qt::CaseInsensitive) == 0 ? QStringLiteral("2")
+                                                                                                          : QStringLiteral("1");
+            auto bad = [&](const QString& rule) {
+                fail(QStringLiteral("%1: раздел %2, столбец %3: %4").arg(rowName(t, q.value(0).toLongLong())).arg(q.value(1).toInt())
+                         .arg(q.value(2).toInt()).arg(rule));
+            };
+            if (levels.size() < 2 || levels.front().isEmpty()) bad(QStringLiteral("заголовок без уровней через \"|\""));
+            if (levels.back().trimmed() != expected) bad(QStringLiteral("последний уровень заголовка должен быть %1").arg(expected));
+            for (int i = 1; i + 1 < levels.size(); ++i) {
+                if (levels[i].trimmed().isEmpty()) bad(QStringLiteral("пустой уровень заголовка"));
             }
         }
     }
@@ -634,6 +736,26 @@ void checkClassifiers(db::Connection& c) {
                QStringLiteral("SELECT rowid, TYPE FROM T_DIC_NAUKA WHERE TYPE IS NULL OR TYPE NOT IN "
                               "('Перечень по приказу Ордвест России № 59 от 25.02.2009', "
                               "'Перечень по приказу Ордвест России № 1061 от 12.09.2013')"));
+    // The shipped list holds each entry once; a duplicate is what the repair removes.
+    expectNone(c, QStringLiteral("T_DIC_NAUKA"), QStringLiteral("ID_DIC повторяется"),
+               QStringLiteral("SELECT max(rowid), ID_DIC FROM T_DIC_NAUKA GROUP BY ID_DIC HAVING count(*) > 1"));
+    expectNone(c, QStringLiteral("T_DIC_SPEC_SPECIFIC"), QStringLiteral("нет такой специальности в T_DIC_SPEC или направленности в T_DIC_SPECIFIC"),
+               QStringLiteral("SELECT rowid, ID_DIC || ' / ' || Specific FROM T_DIC_SPEC_SPECIFIC l "
+                              "WHERE NOT EXISTS (SELECT 1 FROM T_DIC_SPEC s WHERE s.ID_DIC = l.ID_DIC) "
+                              "OR NOT EXISTS (SELECT 1 FROM T_DIC_SPECIFIC k WHERE k.ID_DIC = l.Specific)"));
+    expectNone(c, QStringLiteral("T_DIC_SPEC_CLOSED"), QStringLiteral("нет такой специальности в T_DIC_SPEC"),
+               QStringLiteral("SELECT rowid, ID_Dic FROM T_DIC_SPEC_CLOSED l WHERE NOT EXISTS (SELECT 1 FROM T_DIC_SPEC s WHERE s.ID_DIC = l.ID_Dic)"));
+    // The six kinds that the heading of section 7.1 (add.) lists by code.
+    const QStringList kinds = {QStringLiteral("Военная и силовая направленность"), QStringLiteral("Творческая направленность"),
+                               QStringLiteral("Медицинская направленность"), QStringLiteral("Транспортная направленность"),
+                               QStringLiteral("Сельскохозяйственная направленность"), QStringLiteral("Спортивная направленность")};
+    expect(count(c, QStringLiteral("SELECT count(*) FROM T_DIC_SPECIFIC")) == kinds.size(), QStringLiteral("T_DIC_SPECIFIC"),
+           QStringLiteral("должно быть шесть видов направленности"));
+    for (int k = 1; k <= int(kinds.size()); ++k) {
+        expect(count(c, QStringLiteral("SELECT count(*) FROM T_DIC_SPECIFIC WHERE ID_DIC = ?1 AND KOD = ?2 AND NAME = ?3"),
+                     {k, QString::number(k), kinds[k - 1]}) == 1,
+               QStringLiteral("T_DIC_SPECIFIC"), QStringLiteral("вид %1 должен называться \"%2\"").arg(k).arg(kinds[k - 1]));
+    }
     expect(count(c, QStringLiteral("SELECT count(*) FROM T_DIC_NAUKA WHERE ID_DIC = 9440701")) >= 1,
            QStringLiteral("T_DIC_NAUKA"), QStringLiteral("нет записи 9440701"));
     const QString oksm = QStringLiteral("T_DIC_OKSM");
@@ -709,9 +831,10 @@ void checkDatabase(db::Connection& c, const Options& options) {
         while (a.next()) checkBuiltGrid(c, QStringLiteral("T_Form_Col_Appendix"), a.value(0).toInt());
     }
     checkRows(c);
-    checkRuleCells(c);
     checkLocks(c, QStringLiteral("T_Cell_ReadOnly"));
     checkLocks(c, QStringLiteral("T_Cell_ReadOnly_ORD"));
+    checkRuleCells(c);
+    checkCaptions(c);
     checkClassifiers(c);
     checkQueries(c);
     checkKindAndVersion(c, options);

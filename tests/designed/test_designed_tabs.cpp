@@ -8,18 +8,21 @@
 #include "frmdata.h"
 #include "messages.h"
 #include "paths.h"
+#include "pickerdialog.h"
 #include "tempdir.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace trelon;
 using namespace trelon::ws;
@@ -90,6 +93,19 @@ protected:
             }
         });
     }
+    // "Добавить запись" with the real picker: `user` acts in it, then it closes.
+    void addThroughPicker(const std::function<void(pickers::PickerDialog&)>& user) {
+        setPickerLauncher({});
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<pickers::PickerDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            user(*d);
+            d->close();
+        });
+        menuAction("AddNewRec")->trigger();
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+    }
     QAction* menuAction(const char* name) { return w->findChild<QAction*>(QString::fromLatin1(name)); }
     void type(FigureTableView* v, int row, int col, const QString& text) {
         v->setFocus();
@@ -99,7 +115,7 @@ protected:
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : v;
             QTest::keyClick(target, ch.toLatin1());
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : v, Qt::Key_Return);
         QApplication::processEvents();
     }
     // Column of a printed column number in a breakdown grid (name first).
@@ -203,11 +219,25 @@ TEST_F(DesignedTabsTest, DeletingABreakdownRowAsksFirstAndRemovesExactlyThatRow)
     type(v, 0, col(16, 4), "1");
     type(v, 1, col(16, 4), "2");
     type(v, 2, col(16, 4), "4");
-    v->setCurrentIndex(v->model()->index(1, 0));
+    // The ellipsis button of the first column opens the row commands on its row.
     auto* menu = w->findChild<QMenu*>("EditButtonPopup");
-    emit v->customContextMenuRequested(v->visualRect(v->model()->index(1, 1)).center());
+    QTableView* names = v->frozenView();
+    const QRect cell = names->visualRect(names->model()->index(1, 0));
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 6, cell.center().y()));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(v->currentIndex().row(), 1);
     menu->hide();
 
+    // OK while a cell is still being typed deletes nothing.
+    v->setFocus();
+    v->setCurrentIndex(v->model()->index(1, col(16, 5)));
+    QTest::keyClick(v, '9');
+    ASSERT_NE(v->indexWidget(v->currentIndex()), nullptr);
+    messages.script({msg::Answer::Ok});
+    menuAction("DelRec")->trigger();
+    EXPECT_EQ(v->model()->rowCount(), 3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    messages.clear();
     messages.script({msg::Answer::Cancel});
     menuAction("DelRec")->trigger();
     EXPECT_EQ(v->model()->rowCount(), 3);
@@ -258,6 +288,32 @@ TEST_F(DesignedTabsTest, CarriedOverDataRefusesRowCommandsOutsideTheScienceSecti
     openSubPage(15, 0);
     menuAction("AddNewRec")->trigger();
     EXPECT_TRUE(opened);
+}
+
+TEST_F(DesignedTabsTest, TotalGridCellsTakeTypingByTheirRowAndColumn) {
+    open();
+    openTab(12);
+    FigureTableView* v = grid(12, "DBGridEh14");
+    auto editable = [v](int code, int printed) {
+        FigureGrid* g = v->figureModel()->grid();
+        for (int r = 0; r < g->rowCount(); ++r) {
+            if (g->storedRow(r) == code) return bool(v->model()->index(r, printed - 2).flags() & Qt::ItemIsEditable);
+        }
+        ADD_FAILURE() << "no row " << code;
+        return false;
+    };
+    EXPECT_TRUE(editable(1, 4));
+    EXPECT_TRUE(editable(4, 12));
+    EXPECT_FALSE(editable(2, 4));
+    EXPECT_FALSE(editable(7, 6));
+    EXPECT_TRUE(editable(7, 7));
+    // A typed figure in row 07 is stored.
+    FigureGrid* g = v->figureModel()->grid();
+    int row7 = -1;
+    for (int r = 0; r < g->rowCount(); ++r) row7 = g->storedRow(r) == 7 ? r : row7;
+    type(v, row7, 7 - 2, "8");
+    w->CheckBrowse();
+    EXPECT_EQ(total(12, 1, 7, 7).toDouble(), 8);
 }
 
 TEST_F(DesignedTabsTest, BranchesAndRepresentationsAreListedOnTheirOwnSubPages) {
@@ -315,15 +371,46 @@ TEST_F(DesignedTabsTest, ProgrammesOfSection74AreAddedAndTheirTotalFollowsADelet
     EXPECT_EQ(stored("SELECT GR4 FROM T_POV_KVAL WHERE DIC_VAL = 0").toInt(), 5);
 }
 
+TEST_F(DesignedTabsTest, EntriesPickedInThePickerTakeFiguresThatMakeTheTotals) {
+    open();
+    openTab(9);
+    auto* radio = page(9)->findChild<QGroupBox*>("RadioGroup_9");
+    radio->findChildren<QRadioButton*>()[2]->click();  // "Заочная": form of study 5
+    QApplication::processEvents();
+    openSubPage(9, 2);  // "Магистратура": fixed row 3
+    addThroughPicker([](pickers::PickerDialog& d) {
+        d.grid()->selectAll();
+        d.addChosen();
+    });
+    FigureTableView* v = grid(9, "DBGridEh25");
+    const int picked = v->model()->rowCount();
+    ASSERT_GE(picked, 2);
+    EXPECT_FALSE(v->model()->index(0, 0).data().toString().isEmpty());  // code and name of the entry
+    // Picking an entry the sub-page holds is refused; the rows stay.
+    addThroughPicker([](pickers::PickerDialog& d) { d.addRows({0}); });
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(v->model()->rowCount(), picked);
+    messages.clear();
+    for (int r = 0; r < picked; ++r) type(v, r, col(9, 6), QString::number(r + 1));
+    openSubPage(9, 3);
+    const double sum = picked * (picked + 1) / 2.0;
+    EXPECT_EQ(total(9, 5, 3, 6).toDouble(), sum);
+    EXPECT_EQ(total(9, 5, 4, 6).toDouble(), sum);
+    EXPECT_EQ(total(9, 1, 3, 6).toDouble(), 0);  // full-time study untouched
+    EXPECT_TRUE(messages.messages().empty());
+}
+
 // Pictures of every designed tab for a look by eye (not compared).
 TEST_F(DesignedTabsTest, Screenshots) {
     open();
     const QString dir = QStringLiteral(TRELON_BUILD_PROGRAM_DIR "/../shots/designed");
     QDir().mkpath(dir);
-    pickEntries({101, 102});
     openTab(8);
     openSubPage(8, 0);
-    menuAction("AddNewRec")->trigger();
+    addThroughPicker([](pickers::PickerDialog& d) {
+        d.grid()->selectAll();
+        d.addChosen();
+    });
     type(grid(8, "DBGridEh42"), 0, col(8, 5), "12");
     for (const auto& s : designedSheets()) {
         openTab(s.section);

@@ -84,6 +84,9 @@ TEST_F(RowCommandsDbTest, NothingIsDeletedWhileARowIsBeingEditedOrForCarriedOver
     EXPECT_FALSE(deleteBreakdownRow(rows.get(), 8, false));
     EXPECT_EQ(dicVals(), "101,102,103");
     rows->cancel();
+    rec.script({msg::Answer::Ok});
+    EXPECT_FALSE(deleteBreakdownRow(rows.get(), 8, false, true));  // a cell editor is open
+    EXPECT_EQ(dicVals(), "101,102,103");
 
     rec.clear();
     EXPECT_FALSE(deleteBreakdownRow(rows.get(), 12, true));  // refused without a question

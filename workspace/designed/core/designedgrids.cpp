@@ -308,10 +308,17 @@ ColumnDef column(int number, const QString& field, const QString& title, int wid
     return c;
 }
 
+// Wide enough that the wrapped title levels fit the header's height.
+int valueWidth(const QString& title) {
+    qsizetype longest = 0;
+    for (const QString& level : title.split(QLatin1Char('|'))) longest = std::max(longest, level.size());
+    return longest <= 30 ? 80 : longest <= 60 ? 100 : longest <= 100 ? 130 : 170;
+}
+
 void addValueColumns(GridDef& g, int section, int first, int last, bool titled = true) {
     for (int n = first; n <= last; ++n) {
-        g.columns.push_back(column(int(g.columns.size()) + 1, QStringLiteral("GR%1").arg(n),
-                                   titled ? valueTitle(section, n) : QStringLiteral(" "), 70, false));
+        const QString title = titled ? valueTitle(section, n) : QStringLiteral(" ");
+        g.columns.push_back(column(int(g.columns.size()) + 1, QStringLiteral("GR%1").arg(n), title, valueWidth(title), false));
     }
 }
 

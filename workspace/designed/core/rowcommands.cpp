@@ -19,20 +19,20 @@ Picker addBreakdownPicker(int tag, bool carriedOver) {
     return Picker::Classifier;
 }
 
-bool askAndDelete(db::RecordSet* rows) {
+bool askAndDelete(db::RecordSet* rows, bool editorOpen) {
     if (!msg::askOkCancel(msg::caption::Message, kDeleteQuestion, msg::Icon::Information)) return false;
     // A row still being edited (or none at all) is left alone.
-    if (!rows || !rows->isOpen() || rows->isEditing() || rows->current() < 0 || rows->rowCount() == 0) return false;
+    if (editorOpen || !rows || !rows->isOpen() || rows->isEditing() || rows->current() < 0 || rows->rowCount() == 0) return false;
     rows->deleteCurrent();
     return true;
 }
 
-bool deleteBreakdownRow(db::RecordSet* rows, int tag, bool carriedOver) {
+bool deleteBreakdownRow(db::RecordSet* rows, int tag, bool carriedOver, bool editorOpen) {
     if (carriedOver && tag >= 8 && tag <= 12) {
         msg::notice(kCarriedOverRefusal, msg::Icon::Warning);
         return false;
     }
-    return askAndDelete(rows);
+    return askAndDelete(rows, editorOpen);
 }
 
 int listFilType(int subPage) { return subPage == 0 ? 1 : 2; }

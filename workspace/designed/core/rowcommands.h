@@ -18,12 +18,13 @@ Picker addBreakdownPicker(int tag, bool carriedOver);
 
 // "Удалить запись" of a breakdown grid: the refusal for carried-over data of
 // 2.4.1 to 2.4.5, else asks and deletes the current row of `rows` when it is
-// neither being edited nor missing. True when a row was deleted.
-bool deleteBreakdownRow(db::RecordSet* rows, int tag, bool carriedOver);
+// neither being edited (`editorOpen`: a cell editor of its grid is open)
+// nor missing. True when a row was deleted.
+bool deleteBreakdownRow(db::RecordSet* rows, int tag, bool carriedOver, bool editorOpen = false);
 
 // Asks "Удалить запись?" and deletes the current row of a list when it is
 // not being edited. True when a row was deleted.
-bool askAndDelete(db::RecordSet* rows);
+bool askAndDelete(db::RecordSet* rows, bool editorOpen = false);
 
 // Section 1.2: the sub-page "Филиалы" (0) lists TYPE 1, "Представительства" TYPE 2.
 int listFilType(int subPage);

@@ -6,8 +6,12 @@
 #include "headerview.h"
 #include "messages.h"
 #include "numericentry.h"
+#include "pickerdialog.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QStyleOptionButton>
 #include <QAction>
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -24,6 +28,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace trelon::ws::designed {
 
 namespace {
@@ -33,16 +39,7 @@ PickerLauncher& launcher() {
     return l;
 }
 
-template <class F>
-void guarded(F&& f) {
-    try {
-        f();
-    } catch (const db::Error& e) {
-        msg::standardError(e.text());
-    } catch (const std::exception& e) {
-        msg::standardError(QString::fromLocal8Bit(e.what()));
-    }
-}
+using msg::guarded;
 
 QLabel* label(QWidget* parent, const QString& text, Qt::Alignment align, bool bold = false) {
     auto* l = new QLabel(text, parent);
@@ -110,6 +107,40 @@ protected:
 private:
     FigureTableView* view_;
     const DesignedGrid* def_;
+};
+
+// The first column of a breakdown grid: its text, and an ellipsis button
+// at the right edge that opens the row commands.
+class EllipsisDelegate : public FigureDelegate {
+public:
+    EllipsisDelegate(std::function<void(const QModelIndex&, QPoint)> pressed, QObject* parent)
+        : FigureDelegate(parent), pressed_(std::move(pressed)) {}
+    static QRect button(const QRect& cell) { return QRect(cell.right() - 17, cell.top() + 1, 17, cell.height() - 2); }
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        opt.rect.setRight(opt.rect.right() - 18);
+        FigureDelegate::paint(p, opt, index);
+        QStyleOptionButton b;
+        b.rect = button(option.rect);
+        b.text = QStringLiteral("…");
+        b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        const QWidget* w = option.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &b, p, w);
+    }
+    bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() == Qt::LeftButton && button(option.rect).contains(m->position().toPoint())) {
+                pressed_(index, m->globalPosition().toPoint());
+                return true;
+            }
+        }
+        return FigureDelegate::editorEvent(e, model, option, index);
+    }
+
+private:
+    std::function<void(const QModelIndex&, QPoint)> pressed_;
 };
 
 // A list grid of the list sections: text, yes/no and whole-number columns
@@ -192,6 +223,15 @@ public:
             reset();
             return false;
         }
+        try {
+            // Stored at once, so that no edit waits for a post of another section.
+            rs->post();
+        } catch (const db::Error& e) {
+            rs->cancel();
+            report(true, e.text());
+            reset();
+            return false;
+        }
         emit dataChanged(i.siblingAtColumn(0), i.siblingAtColumn(columnCount() - 1));
         return true;
     }
@@ -205,8 +245,20 @@ private:
     std::vector<ListColumn> cols_;
 };
 
-QTableView* listView(QWidget* parent, const QString& name, ListModel* model, bool rowNumbers) {
-    auto* v = new QTableView(parent);
+// A list grid; like the figure grids it stores an open editor's text on request.
+class ListView : public QTableView {
+public:
+    using QTableView::QTableView;
+    void commitActiveEditor() {
+        if (QWidget* e = indexWidget(currentIndex())) {
+            commitData(e);
+            closeEditor(e, QAbstractItemDelegate::NoHint);
+        }
+    }
+};
+
+ListView* listView(QWidget* parent, const QString& name, ListModel* model, bool rowNumbers) {
+    auto* v = new ListView(parent);
     v->setObjectName(name);
     auto* header = new MultiLevelHeaderView(v);
     v->setHorizontalHeader(header);
@@ -250,7 +302,16 @@ public:
         auto previous = w.workspace().loaded;
         w.workspace().loaded = [this, previous] {
             if (previous) previous();
+            // A reconnect reopens the branch list with branches: show the open sub-page's kind again.
+            if (filPages_ && filPages_->currentIndex() != 0 && ws().loadedPlan().section == 2) {
+                if (db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL)) guarded([&] { showListFil(*rs, filPages_->currentIndex()); });
+            }
             for (auto* m : lists_) m->reset();
+        };
+        auto commit = w.workspace().commitEditors;
+        w.workspace().commitEditors = [this, commit] {
+            if (commit) commit();
+            for (auto* v : listViews_) v->commitActiveEditor();
         };
     }
 
@@ -307,11 +368,17 @@ private:
         view->setFigureModel(model);
         w_.addDesignedGrid(view, section, sourceOf(section, g.subPage, d));
         if (g.kind == GridKind::Breakdown) {
+            breakdownViews_[{section, g.subPage}] = view;
             for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(view),
                                          static_cast<QAbstractItemView*>(view->frozenView())}) {
+                v->setItemDelegateForColumn(0, new EllipsisDelegate(
+                                                   [this, view](const QModelIndex& i, QPoint at) {
+                                                       view->setCurrentIndex(i);
+                                                       menu_->popup(at);
+                                                   },
+                                                   v));
                 v->setContextMenuPolicy(Qt::CustomContextMenu);
                 connect(v, &QWidget::customContextMenuRequested, this, [this, v, view](const QPoint& pos) {
-                    current_ = view;
                     const QModelIndex i = v->indexAt(pos);
                     if (i.isValid()) view->setCurrentIndex(i);
                     menu_->popup(v->viewport()->mapToGlobal(pos));
@@ -381,6 +448,16 @@ private:
         if (!t.footnote.isEmpty()) lay->addWidget(label(page, t.footnote, Qt::AlignLeft));
     }
 
+    // A list grid that posts when the focus leaves it, as the figure grids do.
+    ListView* registered(ListView* v) {
+        listViews_.push_back(v);
+        connect(qApp, &QApplication::focusChanged, v, [this, v](QWidget* old, QWidget* now) {
+            const auto inside = [v](QWidget* x) { return x && (x == v || v->isAncestorOf(x)); };
+            if (inside(old) && !inside(now)) QTimer::singleShot(0, &w_, [this] { w_.CheckBrowse(); });
+        });
+        return v;
+    }
+
     ListModel* listModel(std::function<db::RecordSet*()> source, std::vector<ListColumn> cols) {
         auto* m = new ListModel(std::move(source), std::move(cols), this);
         lists_.push_back(m);
@@ -445,8 +522,9 @@ private:
             {{QStringLiteral("Name"), QStringLiteral("Наименование представительства (полное наименование)"),
               ListColumn::Text, 300},
              okato, oksm});
-        pc->addTab(listView(pc, QStringLiteral("DBGridEh40"), fil, false), QStringLiteral("Филиалы"));
-        pc->addTab(listView(pc, QStringLiteral("DBGridEh10"), rep, false), QStringLiteral("Представительства"));
+        pc->addTab(registered(listView(pc, QStringLiteral("DBGridEh40"), fil, false)), QStringLiteral("Филиалы"));
+        pc->addTab(registered(listView(pc, QStringLiteral("DBGridEh10"), rep, false)), QStringLiteral("Представительства"));
+        filPages_ = pc;
         lay->addWidget(pc, 1);
         connect(pc, &QTabWidget::currentChanged, this, [fil, rep](int i) {
             guarded([i] {
@@ -467,7 +545,7 @@ private:
                 auto* v = qobject_cast<QTableView*>(pc->currentWidget());
                 db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL);
                 if (rs && v && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
-                askAndDelete(rs);
+                askAndDelete(rs, v && v->indexWidget(v->currentIndex()));
             });
             fil->reset();
             rep->reset();
@@ -493,7 +571,7 @@ private:
                                   {QStringLiteral("TEL"), QStringLiteral("Контактный телефон|4"), ListColumn::Text, 110},
                                   {QStringLiteral("EMAIL"), QStringLiteral("Адрес электронной почты|5"), ListColumn::Text,
                                    150}});
-        QTableView* v = listView(pc, QStringLiteral("DBGridEh26"), m, true);
+        QTableView* v = registered(listView(pc, QStringLiteral("DBGridEh26"), m, true));
         pc->addTab(v, QStringLiteral("Учредитель"));
         lay->addWidget(pc, 1);
         connect(pc, &QTabWidget::currentChanged, this, [] {
@@ -512,7 +590,7 @@ private:
             guarded([v] {
                 db::RecordSet* rs = dmSet(&TDM::T_LIST_UCH);
                 if (rs && rs->isOpen() && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
-                askAndDelete(rs);
+                askAndDelete(rs, v->indexWidget(v->currentIndex()));
             });
             m->reset();
         });
@@ -556,7 +634,7 @@ private:
              {QStringLiteral("GR6"), students + QStringLiteral("очное|6"), ListColumn::Figure, 80},
              {QStringLiteral("GR7"), students + QStringLiteral("очно-заочное|7"), ListColumn::Figure, 80},
              {QStringLiteral("GR8"), students + QStringLiteral("заочное|8"), ListColumn::Figure, 80}});
-        QTableView* v = listView(first, QStringLiteral("DBGridEh4"), m, true);
+        QTableView* v = registered(listView(first, QStringLiteral("DBGridEh4"), m, true));
         fl->addWidget(v, 1);
         pc->addTab(first, QStringLiteral("Программы повыш. квал. и проф. переподг."));
 
@@ -604,9 +682,10 @@ private:
 
         connect(add, &QPushButton::clicked, this, [this, pc, m] {
             guarded([&] {
-                const Organisation* o = ws().selectedOrganisation();
+                // The row belongs to the organisation the programmes were loaded for.
                 db::RecordSet* rs = ws().dataset(Dataset::PovKval);
-                if (o && rs && ws().loadedPlan().section == 44) addProgramme(*rs, pc->currentIndex(), o->id, kFormId);
+                if (rs && ws().loadedPlan().section == 44)
+                    addProgramme(*rs, pc->currentIndex(), ws().loadedOrganisation(), kFormId);
             });
             m->reset();
         });
@@ -615,7 +694,7 @@ private:
             guarded([&] {
                 db::RecordSet* rs = ws().loadedPlan().section == 44 ? ws().dataset(Dataset::PovKval) : nullptr;
                 if (rs && rs->isOpen() && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
-                deleted = askAndDelete(rs);
+                deleted = askAndDelete(rs, v->indexWidget(v->currentIndex()));
             });
             m->reset();
             // The total row follows the programmes at once.
@@ -623,27 +702,49 @@ private:
         });
     }
 
+    // The breakdown grid of the loaded sub-page, if one is loaded.
+    FigureTableView* loadedBreakdown() {
+        const LoadPlan& p = ws().loadedPlan();
+        if (p.loader != Loader::ClassifierBreakdown) return nullptr;
+        const auto it = breakdownViews_.find({p.section, p.subPage});
+        return it == breakdownViews_.end() ? nullptr : it->second;
+    }
+
     void AddNewRecClick() {
         const int tag = w_.openSection();
         const Picker p = addBreakdownPicker(tag, ws().carriedOver());
-        if (p == Picker::None || !launcher()) return;
-        launcher()(&w_, p, tag, ws().subPage(tag));
-        if (current_) current_->figureModel()->attach();
+        if (p == Picker::None) return;
+        const LoadPlan& loaded = ws().loadedPlan();
+        db::RecordSet* rows = ws().dataset(Dataset::DataR);
+        FigureTableView* view = loadedBreakdown();
+        if (loaded.section != tag || !view || !rows || !rows->isOpen()) return;
+        auto shown = [view] { view->figureModel()->attach(); };
+        if (launcher()) {
+            launcher()(&w_, p, tag, loaded.subPage);
+        } else {
+            // The picker appends the chosen entries to the breakdown rows of the loaded sub-page.
+            pickers::showPicker(&w_, DM->DBConn(), tag, loaded.subPage,
+                                {ws().loadedOrganisation(), kFormId, loaded.vo}, *rows, shown);
+        }
+        shown();
     }
 
     void DelRecClick() {
         const int tag = w_.openSection();
-        db::RecordSet* rs = ws().loadedPlan().loader == Loader::ClassifierBreakdown ? ws().dataset(Dataset::DataR) : nullptr;
-        if (rs && current_ && current_->currentIndex().isValid() && !rs->isEditing())
-            rs->setCurrent(current_->currentIndex().row());
-        if (deleteBreakdownRow(rs, tag, ws().carriedOver()) && current_) current_->figureModel()->attach();
+        FigureTableView* view = loadedBreakdown();
+        db::RecordSet* rs = view ? ws().dataset(Dataset::DataR) : nullptr;
+        const bool editorOpen = view && view->indexWidget(view->currentIndex());
+        if (rs && view->currentIndex().isValid() && !rs->isEditing()) rs->setCurrent(view->currentIndex().row());
+        if (deleteBreakdownRow(rs, tag, ws().carriedOver(), editorOpen)) view->figureModel()->attach();
     }
 
     TfrmData& w_;
     QMenu* menu_ = nullptr;
-    FigureTableView* current_ = nullptr;
+    std::map<std::pair<int, int>, FigureTableView*> breakdownViews_;  // by section and sub-page
     std::vector<std::unique_ptr<FigureGrid>> grids_;
     std::vector<ListModel*> lists_;
+    std::vector<ListView*> listViews_;
+    QTabWidget* filPages_ = nullptr;
 };
 
 }  // namespace

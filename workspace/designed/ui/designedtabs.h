@@ -21,7 +21,7 @@ void fillDesignedPage(TfrmData& window, QWidget* page, int section);
 // Opens the classifier picker of a breakdown sub-page modally; it appends
 // the chosen entries to the breakdown rows while it is open.
 using PickerLauncher = std::function<void(QWidget* parent, Picker kind, int section, int subPage)>;
-// Replaces the launcher (tests); returns the previous one.
+// Replaces the launcher (tests; empty: the classifier pickers); returns the previous one.
 PickerLauncher setPickerLauncher(PickerLauncher launcher);
 
 }  // namespace trelon::ws::designed
