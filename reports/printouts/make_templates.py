@@ -2,8 +2,9 @@
 """Writes 1-trelon.fr3 and 1-trelon_dop.fr3 from the layout of db/data.
 
 Run after the layout texts change:
-    python3 reports/printouts/make_templates.py
-The output is committed; the build only copies it.
+    python3 reports/printouts/make_templates.py [output folder]
+The output is committed; the build only copies it, and a test compares it
+with what this script writes from the current layout.
 """
 import collections
 import csv
@@ -26,8 +27,8 @@ BOUNDS = {
 
 # Sheets of the form after the title page; each carries the next barcode.
 FORM_PAGES = [
-    [1, 2], [3, 4], [5], [6, 7], [8], [9], [10], [11], [12], [13, 14], [15], [16, 17], [18], [19], [20, 21],
-    [22], [23], [24, 25], [26], [27], [28], [29], [30, 31], [32], [33], [34, 35], [36], [37], [38], [39, 40],
+    [1, 2], [3, 4], [5], [6], [7], [8], [9], [10], [11], [12, 13, 14], [15], [16], [17, 18], [19], [20, 21],
+    [22], [23], [24], [25], [26], [27], [28, 29], [30, 31], [32], [33], [34, 35, 36], [37], [38], [39], [40],
 ]
 DOP_PAGES = [[41, 42, 43], [44]]
 
@@ -46,12 +47,42 @@ X_CELLS = (
     + [(39, 15, c) for c in (3, 14)]
 )
 
+
+
+def _cells(section, rows_cols):
+    return [(section, r, c) for r, cols in rows_cols.items() for c in cols]
+
+
+R = lambda a, b: list(range(a, b + 1))  # noqa: E731
+# Total rows of the classifier sections: cells the grids mark "X".
+X_CELLS += (
+    _cells(8, {1: [12] + R(23, 34), 2: [12, 15] + R(23, 34), 3: R(13, 34), 4: R(12, 34)})
+    + _cells(9, {1: [10, 11, 18], 2: [18], 3: R(8, 11), 4: [18], 5: [10, 11] + R(13, 24), 6: R(13, 24),
+                 7: R(8, 11) + R(13, 24)})
+    + _cells(11, {1: [10, 11], 3: R(8, 11), 5: [10, 11] + R(13, 20), 6: R(13, 20), 7: R(8, 11) + R(13, 20)})
+    + _cells(12, {5: [6, 9, 12], 6: [6, 9, 12], 7: [6, 9, 12]})
+    + _cells(15, {2: R(5, 23)})
+    + _cells(16, {1: [4], 2: R(4, 12)})
+    + _cells(17, {2: R(4, 14)})
+)
+X_CELLS_DOP = [(44, 1, 4), (44, 1, 5)]
+
+# Breakdown rows: by the fixed row they stand under, the columns that print "X".
+SPEC_X = {
+    8: {1: [12], 2: [12, 15, 32], 3: R(13, 34)},
+    9: {1: [10, 11, 18], 2: [18], 3: R(8, 11)},
+    11: {1: [10, 11], 3: R(8, 11)},
+    12: {5: [6, 9, 12], 6: [6, 9, 12]},
+}
+
 # Breakdown datasets printed under the fixed rows of their section.
 SPEC = {8: True, 9: True, 10: True, 11: True, 12: True, 15: False, 16: False, 17: False, 37: False}
 
+APPENDIX_ON_NEW_SHEET = {23, 32, 39}
+
 WIDTH = 277.0  # A4 landscape inside margins of 10 mm
 LABEL_MIN = 62.0
-NUM_W = 8.0
+NUM_W = 10.0
 
 
 def read(name):
@@ -110,6 +141,25 @@ def widths(cols):
     return [round(w, 2) for w in out]
 
 
+def needed(text, w, size, rotated):
+    """Height a title needs in a box of width w, from average glyph metrics."""
+    cw = 0.62 * float(size) * 0.3528
+    lh = 1.2 * float(size) * 0.3528 + 0.1
+    if rotated:
+        lines = max(1, int((w - 1.2) / lh))
+        return len(text) * cw / lines * 1.2 + 3
+    cpl = max(1, int((w - 1.2) / cw))
+    lines, cur = 1, 0
+    for word in text.split():
+        n = len(word)
+        if cur and cur + 1 + n > cpl:
+            lines, cur = lines + 1, 0
+        cur = cur + (1 if cur else 0) + n
+        while cur > cpl:
+            lines, cur = lines + 1, cur - cpl
+    return lines * lh + 1.6
+
+
 def header(cols, ws, out, size):
     """Column titles, "|" between levels; equal leading levels are merged."""
     titles = []
@@ -117,14 +167,11 @@ def header(cols, ws, out, size):
         parts = (c['NAME'] or '').split('|')
         titles.append(([p.strip() for p in parts[:-1]], parts[-1].strip()))
     depth = max(len(ti) for ti, _ in titles)
-    narrow = any(w < 14 and len(ti[-1] if ti else '') > 12 for w, (ti, _) in zip(ws, titles))
-    group_h = 7.0
-    leaf_h = 42.0 if narrow else 14.0
-    total = (depth - 1) * group_h + leaf_h
-    out.append('      <band h="%.1f">' % (total + 4))
     xs = [0.0]
     for w in ws:
         xs.append(xs[-1] + w)
+    # Cells per level: (first column, past-last column, text, spans to the bottom).
+    cells = []
     for level in range(depth):
         i = 0
         while i < len(cols):
@@ -137,13 +184,29 @@ def header(cols, ws, out, size):
             if not last:
                 while j < len(cols) and len(titles[j][0]) > level + 1 and titles[j][0][:level + 1] == ti[:level + 1]:
                     j += 1
-            y = level * group_h
-            h = total - y if last else group_h
-            w = xs[j] - xs[i]
-            rot = ' rotate="90"' if last and w < 14 and len(ti[level]) > 12 else ''
-            out.append('        <text x="%.2f" y="%.2f" w="%.2f" h="%.2f" style="head" size="%s"%s>%s</text>'
-                       % (xs[i], y, w, h, size, rot, t(ti[level])))
+            cells.append((level, i, j, ti[level], last))
             i = j
+    heights = [5.0] * depth
+    for level, i, j, text, last in cells:
+        if not last:
+            heights[level] = max(heights[level], min(18.0, needed(text, xs[j] - xs[i], size, False)))
+    leaf = 10.0
+    for level, i, j, text, last in cells:
+        if last:
+            w = xs[j] - xs[i]
+            rot = w < 14 and len(text) > 12
+            below = sum(heights[level:depth - 1])
+            leaf = max(leaf, min(62.0, needed(text, w, size, rot)) - below)
+    heights[depth - 1] = leaf
+    total = sum(heights)
+    out.append('      <band h="%.1f">' % (total + 4))
+    for level, i, j, text, last in cells:
+        y = sum(heights[:level])
+        h = total - y if last else heights[level]
+        w = xs[j] - xs[i]
+        rot = ' rotate="90"' if last and w < 14 and len(text) > 12 else ''
+        out.append('        <text x="%.2f" y="%.2f" w="%.2f" h="%.2f" style="head" size="%s"%s>%s</text>'
+                   % (xs[i], y, w, h, size, rot, t(text)))
     for i, (_, num) in enumerate(titles):
         out.append('        <text x="%.2f" y="%.2f" w="%.2f" h="4" style="head" size="%s">%s</text>'
                    % (xs[i], total, ws[i], size, t(num)))
@@ -159,7 +222,7 @@ def fixed_rows(s, cols, rows, ws, out, size):
     cstr = ','.join('%g' % w for w in ws)
     for r in rows:
         j = int(r['ID_ROW_NUM'])
-        out.append('      <band h="4.5" grow="1" cols="%s">' % cstr)
+        out.append('      <band h="4" grow="1" cols="%s">' % cstr)
         for k, c in enumerate(cols, 1):
             f = c['Field']
             if f == 'ID_ROW_NAME':
@@ -197,7 +260,9 @@ def spec_block(s, cols, ws, out, size):
         else:
             g = col_of(f)
             text = '[Sum_GR%d_R%d]' % (g, s) if g in have else ''
-            out.append('          <c col="%d" style="val" size="%s">%s</c>' % (k, size, text))
+            rows = [r for r, xs in SPEC_X.get(s, {}).items() if g in xs]
+            cond = ' if="STRK_R%d!=%s" else="X"' % (s, ','.join(map(str, rows))) if rows else ''
+            out.append('          <c col="%d" style="val" size="%s"%s>%s</c>' % (k, size, cond, text))
     out.append('        </band>')
     out.append('      </repeat>')
 
@@ -215,7 +280,7 @@ def section_title(lay, s, out, caption=None, okei=None):
 def grid_section(lay, s, out):
     cols = lay.cols[s]
     ws = widths(cols)
-    size = '6' if len(cols) > 16 else '7'
+    size = '6' if len(cols) > 16 else '6.5'
     section_title(lay, s, out)
     header(cols, ws, out, size)
     main = [r for r in lay.rows[s] if r['SECTION_TYPE'] == '1']
@@ -227,7 +292,8 @@ def grid_section(lay, s, out):
         acols = lay.app_cols[s]
         aws = widths(acols)
         a = lay.appendix.get(s, {})
-        out.append('      <band h="3"/>')
+        # A long section's appendix starts a sheet of its own, under its own header.
+        out.append('      <break/>' if s in APPENDIX_ON_NEW_SHEET else '      <band h="3"/>')
         section_title(lay, s, out, caption=a.get('CAPTION') or 'Справка к разделу %s' % lay.sections[s]['NAME_SHORT'],
                       okei=a.get('OKEI', ''))
         header(acols, aws, out, size)
@@ -386,9 +452,8 @@ def template(lay, pages, dop):
            '  <style name="val" frame="1" size="7" align="right" pad="0.4"/>',
            '  <set name="P_YEAR">2014</set>',
            '  <set name="Institution_name">"[institution_name]"</set>']
-    if not dop:
-        for s, r, c in X_CELLS:
-            out.append('  <set name="R%d_S%d_C%d">X</set>' % (s, r, c))
+    for s, r, c in (X_CELLS_DOP if dop else X_CELLS):
+        out.append('  <set name="R%d_S%d_C%d">X</set>' % (s, r, c))
     title_page(out, dop)
     for n, secs in enumerate(pages, 2):
         out.append('  <page>')
@@ -590,6 +655,10 @@ def self_template():
 
 
 def main():
+    global OUT
+    import sys
+    if len(sys.argv) > 1:
+        OUT = sys.argv[1]
     lay = Layout()
     with open(os.path.join(OUT, '1-trelon.fr3'), 'w', encoding='utf-8') as f:
         f.write(template(lay, FORM_PAGES, False))

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace trelon;
@@ -85,6 +87,19 @@ TEST_F(ShippedTemplates, CellReferencesStayInsideThePrintedBounds) {
     }
 }
 
+// The shipped files are written by the generator from the layout in db/data;
+// a changed caption or row there needs the generator run again.
+TEST_F(ShippedTemplates, TemplatesMatchTheCurrentLayout) {
+    QProcess p;
+    p.start(QStringLiteral("python3"),
+            {QStringLiteral(TRELON_SOURCE_DIR "/reports/printouts/make_templates.py"), tmp_.path()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    for (const QString& t : {printouts::FormTemplate, printouts::DopTemplate, printouts::SelfTemplate})
+        EXPECT_TRUE(readAll(path(t)) == readAll(programFile(t)))
+            << t.toStdString() << ": run reports/printouts/make_templates.py";
+}
+
 TEST_F(ShippedTemplates, EachBarcodeOnExactlyOnePage) {
     for (const auto& [file, n] : {std::pair{printouts::FormTemplate, printouts::FormBarcodes},
                                   std::pair{printouts::DopTemplate, printouts::DopBarcodes}}) {
@@ -115,6 +130,40 @@ TEST_F(ShippedTemplates, FormPrintoutRendersWithoutWarningsAndReads) {
     const QString digest = exchange::MD5(exchange::GetHash(c(), 100, 0));
     EXPECT_EQ(barcodes(path(QStringLiteral("form.pdf")), 1),
               (QStringList{printouts::barcodeIdText(18, 100), digest}));
+}
+
+// Texts of the first line that starts with `first` then `second`, left to right.
+QStringList lineOf(const report::PreparedReport& r, const QString& first, const QString& second) {
+    for (const report::Page& p : r.pages)
+        for (const report::Item& it : p.items)
+            if (it.kind == report::Item::Kind::Text && it.text == first) {
+                QList<std::pair<double, QString>> line;
+                for (const report::Item& o : p.items)
+                    if (o.kind == report::Item::Kind::Text && qAbs(o.rect.top() - it.rect.top()) < 0.01)
+                        line.append({o.rect.left(), o.text});
+                std::sort(line.begin(), line.end());
+                QStringList out;
+                for (const auto& [x, t] : line) out << t;
+                if (out.size() > 1 && out[0] == first && out[1] == second) return out;
+            }
+    return {};
+}
+
+TEST_F(ShippedTemplates, NotApplicableCellsPrintX) {
+    const report::PreparedReport r =
+        report::prepareFromProgramFolder(printouts::FormTemplate, printouts::formInput(c(), 100));
+    // Breakdown row under row 01 of 2.4.1: columns 4 to 34, "X" in column 12 only.
+    const QStringList spec = lineOf(r, QStringLiteral("010400 Прикладная математика и информатика"), QStringLiteral("01"));
+    ASSERT_EQ(spec.size(), 33);
+    EXPECT_EQ(spec.indexOf(QStringLiteral("X")), 2 + 12 - 4);
+    EXPECT_EQ(spec.count(QStringLiteral("X")), 1);
+    EXPECT_EQ(spec.last(), QStringLiteral("62,5"));
+    // Row 01 of 2.1: columns 5 and 6 are "X" whatever the data.
+    EXPECT_EQ(lineOf(r, QStringLiteral("Подготовка научных кадров в докторантуре"), QStringLiteral("01")).mid(2),
+              (QStringList{"12,5", "3", "X", "X", "0"}));
+    // Row 19 of 1.3: its one column is "X".
+    EXPECT_EQ(lineOf(r, QStringLiteral("Подготовка научных кадров в докторантуре"), QStringLiteral("19")).mid(2),
+              (QStringList{"X", "0"}));
 }
 
 TEST_F(ShippedTemplates, AdditionalPrintoutRendersWithoutWarningsAndReads) {
