@@ -1,5 +1,5 @@
 // The toolbar commands: a failure shows the standard error and opens nothing.
-#include "commands.h"
+#include "printcommands.h"
 #include "fixture.h"
 #include "messages.h"
 

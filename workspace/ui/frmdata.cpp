@@ -8,6 +8,7 @@
 #include "frmloaddata.h"
 #include "specific.h"
 #include "updatecommand.h"
+#include "printcommands.h"
 #include "dm.h"
 #include "report_view.h"
 
@@ -590,9 +591,21 @@ void TfrmData::dxBarButtonLoadDataFilClick() {
 void TfrmData::dxBarButtonLoadFromBackupClick() {
     msg::guarded([&] { service::dxBarButtonLoadFromBackupClick(this, databaseHooks()); });
 }
-void TfrmData::dxBarButtonReportClick() { CheckBrowse(); }
-void TfrmData::dxBarButtonReportDopClick() { CheckBrowse(); }
-void TfrmData::dxBarLargeButton2Click() { CheckBrowse(); }
+void TfrmData::dxBarButtonReportClick() {
+    if (!CheckBrowse()) return;
+    const Organisation* o = ws_->selectedOrganisation();
+    if (o) msg::guarded([&] { printouts::dxBarButtonReportClick(ws_->connection(), o->id, ws_->form(), this); });
+}
+void TfrmData::dxBarButtonReportDopClick() {
+    if (!CheckBrowse()) return;
+    const Organisation* o = ws_->selectedOrganisation();
+    if (o) msg::guarded([&] { printouts::dxBarButtonReportDopClick(ws_->connection(), o->id, ws_->form(), this); });
+}
+void TfrmData::dxBarLargeButton2Click() {
+    if (!CheckBrowse()) return;
+    const Organisation* o = ws_->selectedOrganisation();
+    if (o) msg::guarded([&] { printouts::dxBarLargeButton2Click(ws_->connection(), o->id, o->ter, this); });
+}
 void TfrmData::dxBarButtonControlClick() {
     if (!CheckBrowse()) return;
     const Organisation* o = ws_->selectedOrganisation();

@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "printcommands.h"
 
 #include "messages.h"
 #include "printouts.h"
