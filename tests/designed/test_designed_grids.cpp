@@ -3,6 +3,7 @@
 // and column, the footer, and the formats read from the layout.
 #include "designedgrids.h"
 #include "fixturedb.h"
+#include "numericentry.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -137,14 +138,47 @@ TEST(DesignedGridsTest, TitlesAreTheFormsOwn) {
     }
 }
 
-TEST(DesignedGridsTest, BreakdownScoresShowOneDecimalOnlyInSection241) {
-    const DesignedGrid* g = designedGrid(QStringLiteral("DBGridEh42"));
-    EXPECT_EQ(g->grid.columns[size_t(g->grid.columnOfField("GR23"))].editFormat, "0.0");
-    EXPECT_EQ(g->grid.columns[size_t(g->grid.columnOfField("GR34"))].displayFormat, "0.0");
-    EXPECT_EQ(g->grid.columns[size_t(g->grid.columnOfField("GR22"))].editFormat, "");
-    const DesignedGrid* h = designedGrid(QStringLiteral("DBGridEh22"));
-    EXPECT_EQ(h->grid.columns[size_t(h->grid.columnOfField("GR24"))].editFormat, "0");
-    EXPECT_EQ(h->grid.columns[size_t(h->grid.columnOfField("GR5"))].editFormat, "");
+TEST(DesignedGridsTest, BreakdownFiguresAreWholeSaveTheScoresOfSection241) {
+    // Every value column of every breakdown grid: "0", except GR23 to GR34 of 2.4.1 ("0.0").
+    int checked = 0;
+    for (const auto& t : classifierTabs()) {
+        for (const auto& p : t.subPages) {
+            for (const auto& g : p.grids) {
+                if (g.kind != GridKind::Breakdown) continue;
+                for (const auto& col : g.grid.columns) {
+                    const int n = printedColumn(col.field);
+                    if (!n) continue;
+                    const char* want = (t.section == 8 && n >= 23) ? "0.0" : "0";
+                    SCOPED_TRACE(g.grid.objectName.toStdString() + " " + col.field.toStdString());
+                    EXPECT_EQ(col.editFormat, want);
+                    EXPECT_EQ(col.displayFormat, want);
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
+    // What a typed decimal becomes in those columns.
+    const struct {
+        const char* grid;
+        const char* field;
+        const char* typed;
+        double stored;
+    } typed[] = {
+        {"DBGridEh42", "GR5", "3,6", 4},    {"DBGridEh42", "GR22", "2,5", 3}, {"DBGridEh42", "GR23", "71,25", 71.3},
+        {"DBGridEh22", "GR5", "1,4", 1},    {"DBGridEh22", "GR24", "7,5", 8}, {"DBGridEh7", "GR4", "-2,5", -3},
+        {"DBGridEh12", "GR23", "0,5", 1},   {"DBGridEh21", "GR4", "9,49", 9},
+    };
+    for (const auto& c : typed) {
+        SCOPED_TRACE(std::string(c.grid) + " " + c.field + " " + c.typed);
+        const DesignedGrid* g = designedGrid(QString::fromLatin1(c.grid));
+        ASSERT_NE(g, nullptr);
+        const int i = g->grid.columnOfField(QString::fromLatin1(c.field));
+        ASSERT_GE(i, 0);
+        const EntryOutcome out = numericEntry(QString::fromUtf8(c.typed), false, g->grid.columns[size_t(i)].editFormat);
+        ASSERT_EQ(out.kind, EntryOutcome::Store);
+        EXPECT_DOUBLE_EQ(out.value.toDouble(), c.stored);
+    }
 }
 
 struct LookCase {
@@ -233,7 +267,7 @@ TEST_F(DesignedLayoutTest, FooterSumsTheRowsAndShowsXWhereTheFormHasNone) {
     const auto t = footerValues(*g, &rs);
     ASSERT_EQ(t.size(), g->grid.columns.size());
     EXPECT_EQ(t[0], "Итого");
-    EXPECT_EQ(t[1], "5,5");  // GR4, shortest text
+    EXPECT_EQ(t[1], "6");  // GR4: 5,5 in the field's format "0"
     EXPECT_EQ(t[3], "X");    // GR6
     EXPECT_EQ(t[2], "0");
     EXPECT_EQ(footerValues(*g, nullptr)[1], "0");

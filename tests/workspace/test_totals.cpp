@@ -111,6 +111,58 @@ TEST_F(TotalsTest, WithoutAFormOfStudyTheScienceSectionsAndProgrammesAreSummed) 
     EXPECT_FALSE(q.next());
 }
 
+TEST_F(TotalsTest, EveryGroupWritesItsRowsAndColumnsOnly) {
+    // Every fixed row starts at 77 in every column; every stored row of the
+    // layout gets one breakdown row holding 1 in every column.
+    const struct {
+        int section, vo;
+        std::vector<int> rows;  // rows that become sums of their own breakdown rows
+        int sumRow;             // row summing the breakdown rows of `rows`
+        int source;             // 15 to 17: row 1 sums this row's breakdown rows
+        int first, last;
+    } groups[] = {
+        {8, 1, {1, 2, 3}, 4, 0, 3, 32},  {9, 1, {1, 2, 3}, 4, 0, 3, 24},  {10, 1, {1, 2, 3}, 4, 0, 3, 7},
+        {11, 1, {1, 2, 3}, 4, 0, 3, 32}, {12, 1, {2, 3, 5, 6}, 0, 0, 3, 12}, {15, 0, {1}, 0, 2, 3, 23},
+        {16, 0, {1}, 0, 2, 3, 12},       {17, 0, {1}, 0, 2, 3, 14},
+    };
+    QStringList cols, ones;
+    for (int g = 3; g <= 34; ++g) {
+        cols << QStringLiteral("GR%1").arg(g);
+        ones << QStringLiteral("1");
+    }
+    for (const auto& g : groups) {
+        ensureFixedRows(*c, 1000, 18, g.vo, g.section);
+        c->exec(QStringLiteral("UPDATE T_DATA SET %1 WHERE ID_SECTION = ?1 AND DIC_VAL = 0")
+                    .arg(cols.join(QStringLiteral(" = 77, ")) + QStringLiteral(" = 77")),
+                {g.section});
+        c->exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, %1) "
+                               "SELECT ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, 100 + ID_ROW, %2 FROM T_DATA "
+                               "WHERE ID_SECTION = ?1 AND DIC_VAL = 0")
+                    .arg(cols.join(QLatin1Char(',')), ones.join(QLatin1Char(','))),
+                {g.section});
+    }
+    recomputeTotals(*c, 1000, 18, 1);
+    recomputeTotals(*c, 1000, 18, 0);
+    for (const auto& g : groups) {
+        db::Query q = c->prepare(QStringLiteral("SELECT DISTINCT ID_ROW FROM T_DATA WHERE ID_SECTION = ?1 ORDER BY 1"));
+        q.bind(1, g.section);
+        std::vector<int> stored;
+        while (q.next()) stored.push_back(q.value(0).toInt());
+        ASSERT_GE(stored.size(), 2u) << g.section;
+        for (int row : stored) {
+            const bool summed = std::find(g.rows.begin(), g.rows.end(), row) != g.rows.end();
+            const bool sumRow = row == g.sumRow;
+            for (int col = 3; col <= 34; ++col) {
+                SCOPED_TRACE(testing::Message() << "section " << g.section << " row " << row << " GR" << col);
+                const bool listed = col >= g.first && col <= g.last;
+                double want = 77;
+                if (summed || sumRow) want = !listed ? 0 : sumRow ? double(g.rows.size()) : 1;
+                EXPECT_EQ(total(g.section, g.vo, row, col).toDouble(), want);
+            }
+        }
+    }
+}
+
 TEST_F(TotalsTest, AFailureLeavesEveryTotalAsItWas) {
     ensureFixedRows(*c, 1000, 18, 1, 8);
     breakdown(8, 1, 2, 101, 5, 3);

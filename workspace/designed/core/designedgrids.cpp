@@ -1,6 +1,7 @@
 #include "designedgrids.h"
 
 #include "numericentry.h"
+#include "plans.h"
 
 #include <map>
 
@@ -571,14 +572,12 @@ int printedColumn(const QString& field) {
 }
 
 void applyBreakdownFormats(GridDef& grid, int section) {
-    const bool score = section == 8;
-    const bool whole = section == 2 || (section >= 9 && section <= 12) || (section >= 15 && section <= 17) ||
-                       section == 37;
-    if (!score && !whole) return;
+    // Every value field of the breakdown rows keeps whole numbers, save the
+    // scores of 2.4.1 with one decimal.
     for (auto& c : grid.columns) {
         const int n = printedColumn(c.field);
-        if (n < 23 || n > 34) continue;
-        c.displayFormat = c.editFormat = score ? QStringLiteral("0.0") : QStringLiteral("0");
+        if (n < 3 || n > 34) continue;
+        c.displayFormat = c.editFormat = defaultFieldFormat(Dataset::DataR, section, n);
     }
 }
 
