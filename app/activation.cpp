@@ -79,8 +79,9 @@ int applyReleaseMigrations(db::Connection& c) {
     return applied;
 }
 
-void applyRepairs(db::Connection& c) {
-    db::Transaction t(c);
+namespace {
+
+void repair(db::Connection& c) {
     // A duplicated science classifier entry: exactly two copies lose the later one.
     if (c.scalar(QStringLiteral("SELECT count(*) FROM T_DIC_NAUKA WHERE ID_DIC = 9440701")).toLongLong() == 2) {
         c.exec(QStringLiteral("DELETE FROM T_DIC_NAUKA WHERE rowid = "
@@ -98,6 +99,23 @@ void applyRepairs(db::Connection& c) {
                 QStringLiteral("Обучаются второй год на данном курсе, включая находящихся в академическом отпуске по "
                                "программам: специалитета (из строки 02)"));
     setRowTitle(c, 39, 2, QStringLiteral("   в т.ч. (стр.01): бюджетные средства - всего (сумма строк 03-05)"));
+}
+
+}  // namespace
+
+void applyRepairs(db::Connection& c) {
+    // One transaction for speed; a failure keeps the repairs made before it,
+    // as statements run one by one would.
+    db::Transaction t(c);
+    try {
+        repair(c);
+    } catch (...) {
+        try {
+            t.commit();
+        } catch (const db::Error&) {
+        }
+        throw;
+    }
     t.commit();
 }
 

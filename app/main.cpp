@@ -1,8 +1,8 @@
-#include "activation.h"
 #include "branchdialog.h"
 #include "dm.h"
 #include "frmdata.h"
 #include "messagebox.h"
+#include "programworkspace.h"
 #include "version.h"
 
 #include <QApplication>
@@ -16,12 +16,7 @@ namespace {
 // The data-entry window; its activation applies the release migrations and
 // repairs and opens the data module's shared datasets.
 bool showMainWindow() {
-    auto workspace = std::make_unique<trelon::ws::Workspace>(
-        []() -> trelon::db::Connection& { return trelon::DM->DBConn(); },
-        [] { return trelon::activateDataModule(*trelon::DM); },
-        [] {
-            if (trelon::DM) trelon::DM->disconnect();
-        });
+    auto workspace = trelon::makeProgramWorkspace();
     auto* w = new trelon::ws::TfrmData(std::move(workspace));
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->FormShow();

@@ -377,10 +377,53 @@ db::Connection& connectionOf(const WorkContext& ctx) {
 
 QDateTime clockReading(const QDateTime& now) { return now.isValid() ? now : QDateTime::currentDateTime(); }
 
-void storeEntry(const QString& folder, const QString& zipName, const QString& entryName, const QByteArray& bytes) {
+// The document as `write` lays it out, compressed while it is being written,
+// as the entry of the archive.
+template <typename Write>
+void storeDocument(const QString& folder, const QString& zipName, const QString& entryName, Write write) {
+    zip::EntryStream entry;
+    Out out("Report");
+    out.setSink([&entry](QByteArray piece) { entry.write(std::move(piece)); });
+    write(out);
+    out.finish();
     zip::Writer archive(paths::resolveInFolder(folder, zipName));
-    archive.add(entryName, bytes, settings::archivePassword());
+    archive.add(entryName, entry, settings::archivePassword());
     archive.commit();
+}
+
+void writeOutput(Out& out, const WorkContext& ctx, const QString& baseName, const QDateTime& now) {
+    db::Connection& c = connectionOf(ctx);
+    FigureRows group = readGroupRows(c, ctx.selectedParentId, ctx.formId);
+    const QString groupHash = dataDigest(group, 1);
+    const std::vector<qint64> ids = organisationsWithData(c, ctx.formId);
+    const std::vector<FigureRows> rows = rowsOf(c, ctx.formId, ids, std::move(group));
+    const Layout layout = readLayout(c, ctx.formId);
+
+    startService(out, ctx, baseName, now);
+    out.element("Hash", groupHash);
+    out.end();
+    out.start("Institutions");
+    for (size_t i = 0; i < ids.size(); ++i) writeInstitution(c, out, ids[i], rows[i], false);
+    out.end();
+    writeList(c, out, "List_Filials", filialColumns, "T_LIST_FIL");
+    writeList(c, out, "List_Uchred", founderColumns, "T_LIST_UCH");
+    out.start("Data");
+    for (size_t i = 0; i < ids.size(); ++i) writeSections(out, ids[i], layout, rows[i]);
+    out.end();
+}
+
+void writeBranch(Out& out, const WorkContext& ctx, const QDateTime& now) {
+    db::Connection& c = connectionOf(ctx);
+    startService(out, ctx, QStringLiteral("db1trlf"), now);
+    out.end();
+    const bool has = organisationHasData(c, ctx.selectedId, ctx.formId);
+    const FigureRows rows = has ? readOrganisationRows(c, ctx.selectedId, ctx.formId) : FigureRows{};
+    out.start("Institutions");
+    if (has) writeInstitution(c, out, ctx.selectedId, rows, true);
+    out.end();
+    out.start("Data");
+    if (has) writeSections(out, ctx.selectedId, readLayout(c, ctx.formId), rows);
+    out.end();
 }
 
 }  // namespace
@@ -406,53 +449,28 @@ QString outputBaseName(const WorkContext& ctx, const QDate& today) {
 }
 
 QByteArray outputDocument(const WorkContext& ctx, const QString& baseName, const QDateTime& now) {
-    db::Connection& c = connectionOf(ctx);
-    FigureRows group = readGroupRows(c, ctx.selectedParentId, ctx.formId);
-    const QString groupHash = dataDigest(group, 1);
-    const std::vector<qint64> ids = organisationsWithData(c, ctx.formId);
-    const std::vector<FigureRows> rows = rowsOf(c, ctx.formId, ids, std::move(group));
-    const Layout layout = readLayout(c, ctx.formId);
-
     Out out("Report");
-    startService(out, ctx, baseName, now);
-    out.element("Hash", groupHash);
-    out.end();
-    out.start("Institutions");
-    for (size_t i = 0; i < ids.size(); ++i) writeInstitution(c, out, ids[i], rows[i], false);
-    out.end();
-    writeList(c, out, "List_Filials", filialColumns, "T_LIST_FIL");
-    writeList(c, out, "List_Uchred", founderColumns, "T_LIST_UCH");
-    out.start("Data");
-    for (size_t i = 0; i < ids.size(); ++i) writeSections(out, ids[i], layout, rows[i]);
-    out.end();
+    writeOutput(out, ctx, baseName, now);
     return out.finish();
 }
 
 QByteArray branchDocument(const WorkContext& ctx, const QDateTime& now) {
-    db::Connection& c = connectionOf(ctx);
     Out out("Report");
-    startService(out, ctx, QStringLiteral("db1trlf"), now);
-    out.end();
-    const bool has = organisationHasData(c, ctx.selectedId, ctx.formId);
-    const FigureRows rows = has ? readOrganisationRows(c, ctx.selectedId, ctx.formId) : FigureRows{};
-    out.start("Institutions");
-    if (has) writeInstitution(c, out, ctx.selectedId, rows, true);
-    out.end();
-    out.start("Data");
-    if (has) writeSections(out, ctx.selectedId, readLayout(c, ctx.formId), rows);
-    out.end();
+    writeBranch(out, ctx, now);
     return out.finish();
 }
 
 QString CreateOutputXML(const WorkContext& ctx, const QString& PathXML, const QDateTime& now) {
     const QDateTime t = clockReading(now);
     const QString base = outputBaseName(ctx, t.date());
-    storeEntry(PathXML, base + QStringLiteral(".zip"), base + QStringLiteral(".xml"), outputDocument(ctx, base, t));
+    storeDocument(PathXML, base + QStringLiteral(".zip"), base + QStringLiteral(".xml"),
+                  [&](Out& out) { writeOutput(out, ctx, base, t); });
     return base;
 }
 
 QString CreateOutputXMLforFIL(const WorkContext& ctx, const QString& PathXML, const QDateTime& now) {
-    storeEntry(PathXML, paths::names::BranchZip, paths::names::BranchXml, branchDocument(ctx, clockReading(now)));
+    const QDateTime t = clockReading(now);
+    storeDocument(PathXML, paths::names::BranchZip, paths::names::BranchXml, [&](Out& out) { writeBranch(out, ctx, t); });
     return QStringLiteral("db1trlf");
 }
 

@@ -221,6 +221,8 @@ struct StreamWriter::State {
     };
     std::string utf8;
     std::vector<Open> open;
+    std::function<void(QByteArray)> sink;
+    xmlCharEncodingHandlerPtr handler = nullptr;
     bool tagOpen = false;  // the last start tag still takes attributes
     std::string scratch;
 
@@ -234,7 +236,14 @@ struct StreamWriter::State {
         utf8 += '\n';
         utf8.append(2 * depth, ' ');
     }
+    ~State() {
+        if (handler) xmlCharEncCloseFunc(handler);
+    }
 };
+
+// Laid-out text handed to a sink at a time; large enough that the pieces
+// cost nothing, small enough to overlap their storing with the writing.
+constexpr size_t SinkPiece = 512 * 1024;
 
 namespace {
 
@@ -347,12 +356,25 @@ void StreamWriter::end() {
     s_->utf8 += "</";
     s_->utf8 += top.name;
     s_->utf8 += '>';
+    // After an end tag nothing half-written is pending: the text so far can go.
+    if (s_->sink && s_->utf8.size() >= SinkPiece && !s_->open.empty()) s_->sink(encoded());
 }
+
+void StreamWriter::setSink(std::function<void(QByteArray)> sink) { s_->sink = std::move(sink); }
 
 QByteArray StreamWriter::finish() {
     while (!s_->open.empty()) end();
     s_->utf8 += '\n';
-    xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler("windows-1251");
+    QByteArray rest = encoded();
+    if (!s_->sink) return rest;
+    s_->sink(std::move(rest));
+    return {};
+}
+
+// Converts what is laid out so far and empties the buffer.
+QByteArray StreamWriter::encoded() {
+    if (!s_->handler) s_->handler = xmlFindCharEncodingHandler("windows-1251");
+    xmlCharEncodingHandlerPtr handler = s_->handler;
     if (!handler) throw Error(QStringLiteral("Нет преобразования в кодировку windows-1251"));
     std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> out(xmlBufferCreateSize(256), xmlBufferFree);
     QByteArray result;
@@ -379,8 +401,8 @@ QByteArray StreamWriter::finish() {
         while (xmlBufferLength(in.get()) > 0 && rc >= 0) rc = xmlCharEncOutFunc(handler, out.get(), in.get());
         result.append(reinterpret_cast<const char*>(xmlBufferContent(out.get())), xmlBufferLength(out.get()));
     }
-    xmlCharEncCloseFunc(handler);
     check(rc);
+    s_->utf8.clear();
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -98,11 +99,16 @@ public:
     void element(const char* name, const QString& text);
     void element(const char* name, std::string_view utf8);
     void end();
-    // Closes every open element and returns the document.
+    // Hands the document out in pieces while it grows, so the caller can
+    // store it as it comes; the pieces joined are what finish() would return.
+    void setSink(std::function<void(QByteArray)> sink);
+    // Closes every open element and returns the document (with a sink: hands
+    // out the rest and returns nothing).
     QByteArray finish();
 
 private:
     void check(int rc);
+    QByteArray encoded();
     void appendText(std::string_view escaped);
     struct State;
     State* s_;

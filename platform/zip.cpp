@@ -7,7 +7,23 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "paths.h"
+
+#include <QDir>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
 
 namespace trelon::zip {
 
@@ -59,7 +75,152 @@ const QByteArray& emptyArchive() {
     return bytes;
 }
 
+// A deflated entry handed to libzip as already compressed data: libzip then
+// only encrypts and writes it.
+struct Deflated {
+    QByteArray bytes;
+    quint32 crc = 0;
+    quint64 size = 0;
+    time_t mtime = 0;
+    qint64 position = 0;
+    zip_error_t error;
+};
+
+zip_int64_t deflatedSource(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* d = static_cast<Deflated*>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN: d->position = 0; return 0;
+    case ZIP_SOURCE_READ: {
+        const zip_uint64_t n = std::min(len, zip_uint64_t(d->bytes.size() - d->position));
+        if (n) memcpy(data, d->bytes.constData() + d->position, size_t(n));
+        d->position += qint64(n);
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE: return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &d->error);
+        if (!st) return -1;
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME |
+                    ZIP_STAT_ENCRYPTION_METHOD;
+        st->size = d->size;
+        st->comp_size = zip_uint64_t(d->bytes.size());
+        st->crc = d->crc;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->encryption_method = ZIP_EM_NONE;
+        // One fixed time: the encryption header and the entry must agree on it.
+        st->mtime = d->mtime;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&d->error, data, len);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&d->error);
+        delete d;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default: zip_error_set(&d->error, ZIP_ER_OPNOTSUPP, 0); return -1;
+    }
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// EntryStream
+
+struct EntryStream::State {
+    std::mutex m;
+    std::condition_variable wake;
+    std::deque<QByteArray> pieces;
+    bool closed = false;   // no piece follows
+    bool stopped = false;  // the result is not wanted
+    bool failed = false;
+    bool finished = false;
+    // Owned by the worker until it ends.
+    z_stream z{};
+    QByteArray out;
+    quint32 crc = 0;
+    quint64 size = 0;
+    std::thread worker;
+
+    bool deflateAll(const QByteArray& in, int flush) {
+        crc = quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(in.constData()), size_t(in.size())));
+        size += quint64(in.size());
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = uInt(in.size());
+        for (;;) {
+            if (out.size() - qsizetype(z.total_out) < 65536) out.resize(out.size() + std::max<qsizetype>(out.size() / 2, 1 << 20));
+            z.next_out = reinterpret_cast<Bytef*>(out.data()) + z.total_out;
+            z.avail_out = uInt(out.size() - qsizetype(z.total_out));
+            const int rc = deflate(&z, flush);
+            if (rc == Z_STREAM_END) return true;
+            if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
+            if (z.avail_in == 0 && z.avail_out > 0 && flush == Z_NO_FLUSH) return true;
+        }
+    }
+
+    void run() {
+        try {
+            for (;;) {
+                QByteArray piece;
+                bool last = false;
+                {
+                    std::unique_lock lock(m);
+                    wake.wait(lock, [&] { return stopped || closed || !pieces.empty(); });
+                    if (stopped) return;
+                    if (!pieces.empty()) {
+                        piece = std::move(pieces.front());
+                        pieces.pop_front();
+                    }
+                    last = closed && pieces.empty();
+                }
+                if (!deflateAll(piece, last ? Z_FINISH : Z_NO_FLUSH)) {
+                    failed = true;
+                    return;
+                }
+                if (last) {
+                    out.resize(qsizetype(z.total_out));
+                    return;
+                }
+            }
+        } catch (...) {
+            failed = true;  // out of memory
+        }
+    }
+};
+
+EntryStream::EntryStream() : s_(std::make_unique<State>()) {
+    // Raw deflate as zip stores it, zlib's default memory level.
+    if (deflateInit2(&s_->z, CompressionLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw Error(QStringLiteral("Архив: недостаточно памяти для сжатия"));
+    try {
+        s_->worker = std::thread([s = s_.get()] { s->run(); });
+    } catch (...) {
+        deflateEnd(&s_->z);
+        throw;
+    }
+}
+
+EntryStream::~EntryStream() {
+    {
+        std::lock_guard lock(s_->m);
+        s_->stopped = true;
+    }
+    s_->wake.notify_one();
+    if (s_->worker.joinable()) s_->worker.join();
+    deflateEnd(&s_->z);
+}
+
+void EntryStream::write(QByteArray piece) {
+    if (piece.isEmpty()) return;
+    {
+        std::lock_guard lock(s_->m);
+        if (s_->closed) throw Error(QStringLiteral("Элемент архива уже передан в архив"));
+        s_->pieces.push_back(std::move(piece));
+    }
+    s_->wake.notify_one();
+}
 
 bool Entry::inFolder() const { return name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')); }
 
@@ -263,6 +424,35 @@ void Writer::add(const QString& name, const QByteArray& data, const QString& pas
               password);
 }
 
+void Writer::add(const QString& name, EntryStream& stream, const QString& password) {
+    prepareSlot(name);
+    EntryStream::State& s = *stream.s_;
+    {
+        std::lock_guard lock(s.m);
+        if (s.closed) throw Error(QStringLiteral("Элемент архива уже передан в архив"));
+        s.closed = true;
+    }
+    s.wake.notify_one();
+    s.worker.join();
+    if (s.failed) throw Error(QStringLiteral("Архив %1: ошибка сжатия элемента %2").arg(QFileInfo(path_).fileName(), name));
+    auto* d = new Deflated;
+    d->bytes = std::move(s.out);
+    d->crc = s.crc;
+    d->size = s.size;
+    d->mtime = time(nullptr);
+    zip_error_init(&d->error);
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* source = zip_source_function_create(deflatedSource, d, &e);
+    if (!source) {
+        zip_error_fini(&d->error);
+        delete d;
+        fail(QFileInfo(path_).fileName(), &e);
+    }
+    zip_error_fini(&e);
+    addSource(name, source, password, false);
+}
+
 void Writer::addFile(const QString& name, const QString& filePath, const QString& password) {
     prepareSlot(name);
     if (!QFileInfo(filePath).isFile()) {
@@ -271,13 +461,15 @@ void Writer::addFile(const QString& name, const QString& filePath, const QString
     addSource(name, zip_source_file(z_, QFile::encodeName(filePath).constData(), 0, 0), password);
 }
 
-void Writer::addSource(const QString& name, zip_source_t* s, const QString& password) {
+void Writer::addSource(const QString& name, zip_source_t* s, const QString& password, bool compress) {
     if (!s) failArchive(QFileInfo(path_).fileName(), z_);
     const zip_int64_t index = zip_file_add(z_, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(s);
         failArchive(QFileInfo(path_).fileName(), z_);
     }
+    if (compress && zip_set_file_compression(z_, zip_uint64_t(index), ZIP_CM_DEFLATE, CompressionLevel) != 0)
+        failArchive(QFileInfo(path_).fileName(), z_);
     // No modification time is set on encrypted entries: libzip would then
     // write a password check byte that readers reject.
     if (!password.isEmpty() &&
@@ -319,6 +511,142 @@ void Writer::commit() {
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         throw Error(QStringLiteral("Не удалось записать архив %1: %2").arg(path_, out.errorString()));
     }
+}
+
+// ---------------------------------------------------------------------------
+// Flat unpacking
+
+namespace {
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+bool badName(const QString& name) {
+    for (QChar ch : name) {
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f) return true;
+    }
+    return false;
+}
+
+// The staging folder and whatever is left in it goes when unpacking ends.
+struct Staging {
+    QString path;
+    ~Staging() {
+        if (!path.isEmpty()) QDir(path).removeRecursively();
+    }
+};
+
+void writeNew(const QString& path, const QByteArray& data, mode_t mode) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, systemError()));
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const QString why = systemError();
+            ::close(fd);
+            throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, why));
+        }
+        done += n;
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError()));
+    }
+}
+
+}  // namespace
+
+std::vector<QString> extractFlat(const QString& archivePath, const QString& folder, const FlatOptions& options) {
+    const Reader reader(archivePath);
+    const QString label = QFileInfo(archivePath).fileName();
+
+    // What goes where, decided before anything is written.
+    std::map<QString, const Entry*> byName;  // lower-case bare name -> the last entry of that name
+    std::vector<QString> order;
+    if (reader.count() > options.maxEntries) {
+        throw Error(QStringLiteral("Архив %1: слишком много элементов (%2)").arg(label).arg(reader.count()));
+    }
+    qint64 total = 0;
+    for (const Entry& e : reader.entries()) {
+        if (e.isSymlink) throw Error(QStringLiteral("Архив %1: элемент %2 является ссылкой").arg(label, e.name));
+        if (badName(e.name)) throw Error(QStringLiteral("Архив %1: недопустимое имя элемента").arg(label));
+        if (e.isFolder) continue;
+        const QString bare = e.bareName();
+        if (bare.isEmpty() || bare == QLatin1String(".") || bare == QLatin1String("..")) continue;
+        if (bare.toUtf8().size() > 255) throw Error(QStringLiteral("Архив %1: слишком длинное имя элемента").arg(label));
+        bool skipped = false;
+        for (const QString& s : options.skipNames) skipped = skipped || s.compare(bare, Qt::CaseInsensitive) == 0;
+        if (skipped) continue;
+        if (e.size > options.maxEntrySize || (total += e.size) > options.maxTotalSize) {
+            throw Error(QStringLiteral("Архив %1: элемент %2 больше допустимого").arg(label, e.name));
+        }
+        const QString key = bare.toLower();
+        if (!byName.count(key)) order.push_back(key);
+        byName[key] = &e;
+    }
+
+    Staging staging;
+    QByteArray tmpl = QFile::encodeName(folder + QStringLiteral("/.unpack-XXXXXX"));
+    if (!::mkdtemp(tmpl.data())) throw Error(QStringLiteral("Не удалось создать папку в %1: %2").arg(folder, systemError()));
+    staging.path = QFile::decodeName(tmpl);
+
+    struct Item {
+        QString bare, staged, target, saved;
+        bool hadOld = false, moved = false;
+    };
+    std::vector<Item> items;
+    ReadOptions ro;
+    ro.password = options.password;
+    ro.maxSize = options.maxEntrySize;
+    qint64 read = 0;
+    for (const QString& key : order) {
+        const Entry& e = *byName[key];
+        const QByteArray data = reader.read(e.index, ro);
+        if ((read += data.size()) > options.maxTotalSize) {
+            throw Error(QStringLiteral("Архив %1: содержимое больше допустимого").arg(label));
+        }
+        Item it;
+        it.bare = e.bareName();
+        it.staged = staging.path + QStringLiteral("/new%1").arg(items.size());
+        it.saved = staging.path + QStringLiteral("/old%1").arg(items.size());
+        it.target = paths::resolveInFolder(folder, it.bare);
+        struct stat st {};
+        mode_t mode = (e.unixMode & 0111) ? 0755 : 0644;
+        if (::lstat(QFile::encodeName(it.target).constData(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) throw Error(QStringLiteral("Не удалось заменить %1: это папка").arg(it.target));
+            it.hadOld = true;
+            if (S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+        }
+        writeNew(it.staged, data, mode);
+        ::chmod(QFile::encodeName(it.staged).constData(), mode);  // umask aside
+        items.push_back(std::move(it));
+    }
+
+    // Every file is complete on disk; swap them in, keeping the old ones
+    // until the last one is in place.
+    auto rename = [](const QString& from, const QString& to) {
+        return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        Item& it = items[i];
+        const bool ok = (!it.hadOld || rename(it.target, it.saved)) && rename(it.staged, it.target);
+        if (ok) {
+            it.moved = true;
+            continue;
+        }
+        const QString why = systemError();
+        // Put back what was there before.
+        if (it.hadOld && QFileInfo::exists(it.saved)) rename(it.saved, it.target);
+        for (size_t j = i; j-- > 0;) {
+            Item& done = items[j];
+            if (done.hadOld) rename(done.saved, done.target);
+            else ::unlink(QFile::encodeName(done.target).constData());
+        }
+        throw Error(QStringLiteral("Не удалось заменить файл %1: %2").arg(it.target, why));
+    }
+    std::vector<QString> names;
+    for (const Item& it : items) names.push_back(it.bare);
+    return names;
 }
 
 }  // namespace trelon::zip

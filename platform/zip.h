@@ -71,6 +71,28 @@ private:
 
 enum class OpenMode { OpenOrCreate, Truncate };
 
+// Deflate level of every entry written: zlib's default balance of time and
+// size (level 9 takes about twice as long for an archive some 15 % smaller).
+inline constexpr int CompressionLevel = 6;
+
+// An entry deflated while its bytes are still being produced: each piece
+// given to write() is compressed on a worker thread, so producing and
+// compressing overlap. Give it to Writer::add() after the last piece.
+class EntryStream {
+public:
+    EntryStream();
+    ~EntryStream();  // stops the worker; what it holds is dropped
+    EntryStream(const EntryStream&) = delete;
+    EntryStream& operator=(const EntryStream&) = delete;
+
+    void write(QByteArray piece);
+
+private:
+    friend class Writer;
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
 // Collects changes to an archive; nothing on disk changes before commit(),
 // which writes the whole archive to a temporary file in the target's folder
 // and renames it over the target. Without commit() the target stays as it was.
@@ -87,6 +109,8 @@ public:
     // (regardless of case). A non-empty password encrypts it with the
     // traditional zip encryption.
     void add(const QString& name, const QByteArray& data, const QString& password = {});
+    // Adds the streamed entry, replacing as add() does; no piece may follow.
+    void add(const QString& name, EntryStream& stream, const QString& password = {});
     // Adds the file at filePath (read during commit), replacing as add() does.
     void addFile(const QString& name, const QString& filePath, const QString& password = {});
     // Names of the entries the archive will hold.
@@ -96,7 +120,8 @@ public:
 
 private:
     void prepareSlot(const QString& name);
-    void addSource(const QString& name, ::zip_source* source, const QString& password);
+    // `compress`: deflate the source's bytes; else they already are.
+    void addSource(const QString& name, ::zip_source* source, const QString& password, bool compress = true);
     QString path_;
     ::zip* z_ = nullptr;
     ::zip_source* src_ = nullptr;  // the in-memory archive being built
@@ -104,5 +129,26 @@ private:
     std::vector<QByteArray> buffers_;  // entry data alive until commit
     bool committed_ = false;
 };
+
+// Unpacking an archive flat over a folder (see extractFlat).
+struct FlatOptions {
+    QString password;                  // for encrypted entries
+    std::vector<QString> skipNames;    // bare names never written (any case)
+    int maxEntries = 10000;
+    qint64 maxEntrySize = 512ll * 1024 * 1024;
+    qint64 maxTotalSize = 2048ll * 1024 * 1024;
+};
+
+// Unpacks every file entry of the archive at `archivePath` into `folder`
+// under its bare name (the text after the last "/" or ""): folders are not
+// recreated and nothing is written outside `folder`. Folder entries and the
+// names "." and ".." are skipped; a link entry, a name with control
+// characters or longer than 255 bytes, and an archive over the caps are
+// refused before anything changes. Every entry is first unpacked into a
+// staging folder inside `folder`; then each is renamed over its target (an
+// existing file of that name in any case, which keeps its permissions). If one
+// rename fails, the files already replaced are put back. Throws Error;
+// returns the names written.
+std::vector<QString> extractFlat(const QString& archivePath, const QString& folder, const FlatOptions& options = {});
 
 }  // namespace trelon::zip

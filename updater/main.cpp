@@ -1,18 +1,17 @@
+#include "form1.h"
 #include "messagebox.h"
+#include "paths.h"
+#include "settings.h"
 #include "version.h"
 
 #include <QApplication>
-#include <QWidget>
 
 TRELON_DEFINE_VERSION_MARKER;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     trelon::msg::installMessageBoxes();
-    QWidget window;
-    window.setObjectName(QStringLiteral("frmUpdate"));
-    window.setWindowTitle(QStringLiteral("Обновление программы"));
-    window.resize(420, 160);
-    window.show();
+    auto* Form1 = new trelon::updater::TForm1(trelon::paths::programFolder(), trelon::settings::updatePublicKey());
+    Form1->show();
     return app.exec();
 }

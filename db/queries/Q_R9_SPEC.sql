@@ -1,8 +1,11 @@
 -- kind: rows
 -- params: org, form, one
 -- Breakdown rows of section 2.4.2; R9_KS is the classifier code.
--- The third value is 1: the organisation alone.
+-- The third value is 1: the organisation alone. VO_NAME, ROW_NUM and ROW_NAME head the groups of the printout.
 SELECT c.KOD AS SPEC_R9, c.NAME AS SPEC_NAME_R9, d.ID_ROW AS STRK_R9, d.ID_VO AS VO, d.DIC_VAL,
+       CASE d.ID_VO WHEN 1 THEN 'очное обучение' WHEN 3 THEN 'очно-заочное (вечернее) обучение' WHEN 5 THEN 'заочное обучение' END AS VO_NAME,
+       '0' || d.ID_ROW AS ROW_NUM,
+       (SELECT r.NAME_ROW FROM T_FORM_ROW r WHERE r.ID_FORM = d.ID_FORM AND r.ID_SECTION = d.ID_SECTION AND r.ID_ROW_NUM = d.ID_ROW AND r.SECTION_TYPE = 1) AS ROW_NAME,
        c.Kod_Classifier AS R9_KS,
        sum(d.GR5) AS Sum_GR5_R9,
        sum(d.GR6) AS Sum_GR6_R9,

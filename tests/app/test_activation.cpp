@@ -154,6 +154,24 @@ TEST_F(ActivationTest, DuplicateScienceEntryIsRemovedOnlyWhenExactlyTwo) {
     }
 }
 
+TEST_F(ActivationTest, FailingRepairKeepsTheRepairsBeforeIt) {
+    makeDb(fixture::Options{.release = 21, .naukaDuplicates = 2});
+    open()->execScript(QStringLiteral("DROP TABLE T_FORM_ROW;"));  // the last two repairs fail
+    const QString title = QStringLiteral("SELECT NAME FROM T_FORM_COL WHERE ID_FORM = 18 AND ID_SECTION = 7 "
+                                         "AND ID_COLUMN_NUM = 3");
+    EXPECT_FALSE(activate().ok);
+    EXPECT_EQ(level(), 22);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_DIC_NAUKA WHERE ID_DIC = 9440701")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_Cell_ReadOnly_ORD WHERE ID_Form = 18 AND ID_Section = 26 "
+                                   "AND ID_Row = 17 AND ID_Col = 3")),
+              0);
+    EXPECT_EQ(open()->scalar(title).toString(), QStringLiteral("Число программ, реализуемых организацией*|4"));
+    EXPECT_EQ(open()->scalar(QStringLiteral("SELECT FieldEditFormat FROM T_Form_Col_Appendix WHERE ID_FORM = 18 "
+                                            "AND ID_SECTION = 19 AND ID_COLUMN_NUM = 3"))
+                  .toString(),
+              QStringLiteral("0.#"));
+}
+
 TEST_F(ActivationTest, OpensSharedDatasetsWithBranchesOnly) {
     makeDb();
     open()->execScript(QStringLiteral(

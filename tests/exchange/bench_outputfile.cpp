@@ -7,6 +7,7 @@
 #include "zip.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -105,9 +106,11 @@ Fixture& fixture() {
 
 void BM_CreateOutputXML(benchmark::State& state) {
     Fixture& f = fixture();
-    for (auto _ : state) benchmark::DoNotOptimize(CreateOutputXML(f.ctx, f.dir.path(), f.now));
+    QString base;
+    for (auto _ : state) benchmark::DoNotOptimize(base = CreateOutputXML(f.ctx, f.dir.path(), f.now));
     const QByteArray doc = outputDocument(f.ctx, outputBaseName(f.ctx, f.now.date()), f.now);
     state.counters["xml_bytes"] = double(doc.size());
+    state.counters["zip_bytes"] = double(QFileInfo(f.dir.path() + QLatin1Char('/') + base + QStringLiteral(".zip")).size());
 }
 
 void BM_OutputDocumentOnly(benchmark::State& state) {
@@ -125,7 +128,7 @@ void BM_RowsAndDigests(benchmark::State& state) {
     }
 }
 
-// The archive step alone.
+// The archive step alone, from the finished document.
 void BM_ArchiveOnly(benchmark::State& state) {
     Fixture& f = fixture();
     const QByteArray doc = outputDocument(f.ctx, outputBaseName(f.ctx, f.now.date()), f.now);
@@ -136,8 +139,8 @@ void BM_ArchiveOnly(benchmark::State& state) {
     }
 }
 
-// The floor: zlib deflating the same XML bytes, at zlib's default level (6)
-// and at the level libzip uses for the archive's entries (9).
+// The floor: zlib deflating the same XML bytes at the archive's level, and at
+// level 9 for comparison.
 void BM_ZlibSameBytes(benchmark::State& state) {
     Fixture& f = fixture();
     const QByteArray doc = outputDocument(f.ctx, outputBaseName(f.ctx, f.now.date()), f.now);
@@ -147,6 +150,7 @@ void BM_ZlibSameBytes(benchmark::State& state) {
         compress2(out.data(), &len, reinterpret_cast<const Bytef*>(doc.constData()), uLong(doc.size()),
                   int(state.range(0)));
         benchmark::DoNotOptimize(len);
+        state.counters["compressed_bytes"] = double(len);
     }
 }
 
@@ -154,7 +158,7 @@ BENCHMARK(BM_CreateOutputXML)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_OutputDocumentOnly)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_RowsAndDigests)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_ArchiveOnly)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_ZlibSameBytes)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ZlibSameBytes)->Arg(zip::CompressionLevel)->Arg(9)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 

@@ -179,6 +179,36 @@ TEST(XmlStreamWriter, WritesWhatTheTreeWriterWrites) {
     EXPECT_THROW(stream.start("bad name"), Error);
 }
 
+// A document large enough to be handed out in several pieces.
+void writeLarge(StreamWriter& w) {
+    for (int i = 0; i < 20000; ++i) {
+        w.start("Row");
+        w.attribute("ID", std::string_view(std::to_string(i)));
+        w.element("Name", QStringLiteral("Строка «%1» 😀 <&>").arg(i));
+        w.element("Value", std::string_view("12,5"));
+        w.end();
+    }
+}
+
+TEST(XmlStreamWriter, SinkPiecesJoinedAreTheDocument) {
+    StreamWriter whole("Report");
+    writeLarge(whole);
+    const QByteArray expected = whole.finish();
+
+    StreamWriter streamed("Report");
+    std::vector<QByteArray> pieces;
+    streamed.setSink([&](QByteArray piece) { pieces.push_back(std::move(piece)); });
+    writeLarge(streamed);
+    EXPECT_FALSE(pieces.empty()) << "pieces go out before the end";
+    EXPECT_EQ(streamed.finish(), QByteArray());
+    ASSERT_GT(pieces.size(), 2u);
+    QByteArray joined;
+    for (const QByteArray& p : pieces) joined += p;
+    EXPECT_EQ(joined, expected);
+    EXPECT_TRUE(joined.contains(cp1251(QStringLiteral("Строка «19999»"))));
+    EXPECT_TRUE(joined.contains("&#128512;"));
+}
+
 TEST(XmlStreamWriter, RefusesMisplacedAttributesAndText) {
     StreamWriter w("R");
     w.element("A", std::string_view("x"));

@@ -37,6 +37,17 @@ protected:
         for (const auto& [name, data] : entries) w.add(name, data, pw);
         w.commit();
     }
+    // The entry as Info-ZIP's unzip and Python's zipfile read it with the password.
+    QByteArray unzipRead(const QString& entry) const {
+        return run(QStringLiteral("unzip"), {QStringLiteral("-P"), kPw, QStringLiteral("-p"), archive(), entry});
+    }
+    QByteArray pythonRead(const QString& entry) const {
+        return run(QStringLiteral("python3"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("import sys,zipfile;sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1])"
+                                   ".read(sys.argv[3],pwd=sys.argv[2].encode()))"),
+                    archive(), kPw, entry});
+    }
 };
 
 TEST_F(ZipTest, EncryptedRoundTripReadByOtherReaders) {
@@ -57,15 +68,8 @@ TEST_F(ZipTest, EncryptedRoundTripReadByOtherReaders) {
     EXPECT_EQ(r.read(2, o), QByteArray());
 
     // Independent readers accept what we write.
-    EXPECT_EQ(run(QStringLiteral("unzip"), {QStringLiteral("-P"), kPw, QStringLiteral("-p"), archive(),
-                                            QStringLiteral("Export_Data.xml")}),
-              cyr);
-    EXPECT_EQ(run(QStringLiteral("python3"),
-                  {QStringLiteral("-c"),
-                   QStringLiteral("import sys,zipfile;sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1])"
-                                  ".read('big.txt',pwd=sys.argv[2].encode()))"),
-                   archive(), kPw}),
-              big);
+    EXPECT_EQ(unzipRead(QStringLiteral("Export_Data.xml")), cyr);
+    EXPECT_EQ(pythonRead(QStringLiteral("big.txt")), big);
 }
 
 TEST_F(ZipTest, ReadsArchivesOfTheZipTool) {
@@ -170,6 +174,62 @@ TEST_F(ZipTest, ReplacesSameNamedEntryAndKeepsOthers) {
     EXPECT_EQ(r.read(QStringLiteral("keep.txt"), o), QByteArray("keep"));
     EXPECT_EQ(r.read(QStringLiteral("updateinfo.xml"), o), QByteArray("new"));
     EXPECT_EQ(r.indexOf(QStringLiteral("Updateinfo.xml")), r.indexOf(QStringLiteral("UPDATEINFO.XML")));
+}
+
+TEST_F(ZipTest, StreamedEntryReplacesAndIsReadByOtherReaders) {
+    make({{QStringLiteral("REPORT.XML"), "old"}, {QStringLiteral("keep.txt"), "keep"}}, kPw);
+    QByteArray expected;
+    {
+        EntryStream entry;
+        for (int i = 0; i < 3000; ++i) {
+            const QByteArray piece = QStringLiteral("<r n=\"%1\">Данные %1</r>\n").arg(i).toUtf8().repeated(20);
+            expected += piece;
+            entry.write(piece);
+        }
+        entry.write({});
+        Writer w(archive());
+        w.add(QStringLiteral("report.xml"), entry, kPw);
+        EXPECT_THROW(entry.write("late"), Error);
+        w.commit();
+    }
+    Reader r(archive());
+    ASSERT_EQ(r.count(), 2);
+    ReadOptions o;
+    o.password = kPw;
+    o.maxSize = expected.size();
+    EXPECT_TRUE(r.entries()[r.indexOf(QStringLiteral("report.xml"))].encrypted);
+    EXPECT_EQ(r.read(QStringLiteral("report.xml"), o), expected);
+    EXPECT_EQ(r.read(QStringLiteral("keep.txt"), o), QByteArray("keep"));
+    EXPECT_LT(readAll(archive()).size(), expected.size() / 10) << "the entry is compressed";
+    EXPECT_EQ(unzipRead(QStringLiteral("report.xml")), expected);
+    EXPECT_EQ(pythonRead(QStringLiteral("report.xml")), expected);
+
+    // An empty stream is an empty entry.
+    {
+        EntryStream empty;
+        Writer w(archive(), OpenMode::Truncate);
+        w.add(QStringLiteral("empty.xml"), empty, kPw);
+        w.commit();
+    }
+    EXPECT_EQ(Reader(archive()).read(0, o), QByteArray());
+    EXPECT_EQ(unzipRead(QStringLiteral("empty.xml")), QByteArray());
+}
+
+TEST_F(ZipTest, AbandonedStreamLeavesTargetAsItWas) {
+    make({{QStringLiteral("a.txt"), "one"}});
+    const QByteArray before = readAll(archive());
+    {
+        EntryStream entry;
+        entry.write(QByteArray(1 << 20, 'x'));
+    }  // the writer of the document failed before the archive was opened
+    {
+        EntryStream entry;
+        entry.write("two");
+        Writer w(archive());
+        w.add(QStringLiteral("b.txt"), entry);
+    }  // never committed
+    EXPECT_EQ(readAll(archive()), before);
+    EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.zip")});
 }
 
 TEST_F(ZipTest, FailedOrAbandonedWriteLeavesTargetAsItWas) {

@@ -115,6 +115,62 @@ TEST(Engine, RulesAcrossSections) {
     });
 }
 
+TEST(Engine, RulesAcrossSectionsWorkedByHand) {
+    // Worked by hand from the rule lists: every rule that reads a cell set
+    // here, in the order of checking.
+    const char* r45 = "Раздел 4.1 Графа 3 строка 03 >= Раздел 4.3 Графа 3 строка 01 + Раздел 4.3 Графа 3 строка 03";
+    const char* r49 = "Раздел 4.4 Графа 3 строка 02 = Раздел 4.1 Графа 3 строка 03";
+    const char* r50 = "Раздел 4.4 Графа 3 строка 10 = Раздел 4.2 Графа 3 строка 02";
+    const char* r51 = "Раздел 4.4 Графа 3 строка 11 = Раздел 4.2 Графа 3 строка 09";
+    const char* r53 = "Раздел 4.5 Графа 4 строка 01 = Раздел 4.1 Графа 5 строка 01";
+    const char* r58 = "Раздел 4.5 Графа 3 строка 03 = Раздел 4.1 Графа 3 строка 03";
+    const char* r73 = "Раздел 4.6 Графа 3 строка 01 = Раздел 4.1 Графа 3 строка 03 + Раздел 4.1 Графа 3 строка 10";
+    const char* r74 = "Раздел 4.6 Графа 4 строка 01 = Раздел 4.2 Графа 3 строка 02 + Раздел 4.2 Графа 3 строка 09";
+    const char* r75 = "Раздел 4.7 Графа 3 строка 01 = Раздел 4.1 Графа 3 строка 03";
+    const char* r78 = "Раздел 4.7 Графа 3 строка 04 = Раздел 4.2 Графа 3 строка 02";
+    const char* r84 = "Раздел 4.7 Графа 3 строка 10 = Раздел 4.2 Графа 3 строка 09";
+    const char* r91 = "Раздел 7.3 Графа 3 строка 02 <= Раздел 4.1 Графа 3 строка 03";
+    // 4.1 R3 C3 = 5 is read by rules 45, 49 (r = 2), 58, 73, 75 and 91.
+    const auto chapterFour = [](double r3) {
+        return [r3](Org& o) { o.set(26, 3, 3, 5).set(28, 1, 3, 3).set(28, 3, 3, r3); };
+    };
+    const std::vector<ErrorRow> others = {err(0, 0, 0, r49, "0 = 5"), err(0, 0, 0, r58, "0 = 5"),
+                                          err(0, 0, 0, r73, "0 = 5 + 0"), err(0, 0, 0, r75, "0 = 5")};
+    std::vector<ErrorRow> with45 = others;
+    with45.insert(with45.begin(), err(0, 0, 0, r45, "5 >= 3 + 2"));
+    runCases({
+        {">= on tenths: 5 against 3 + 2.04 holds", chapterFour(2.04), 0, others},
+        {">= on tenths: 5 against 3 + 2.06 fails, whole numbers hide it", chapterFour(2.06), 0, with45},
+        {"4.5 against 4.1: 7 = 6.96 holds", [](Org& o) { o.set(30, 1, 4, 7).set(26, 1, 5, 6.96); }, 0, {}},
+        {"4.5 against 4.1: 7 = 6.94 fails", [](Org& o) { o.set(30, 1, 4, 7).set(26, 1, 5, 6.94); }, 0,
+         {err(0, 0, 0, r53, "7 = 7")}},
+        // 4.2 R2 C3 and R9 C3 are also read by 47, 48 (which hold), 50, 51, 78 and 84.
+        {"4.6 against 4.2 holds, 4.4 and 4.7 do not",
+         [](Org& o) { o.set(31, 1, 4, 3).set(27, 2, 3, 1).set(27, 9, 3, 2); }, 0,
+         {err(0, 0, 0, r50, "0 = 1"), err(0, 0, 0, r51, "0 = 2"), err(0, 0, 0, r78, "0 = 1"),
+          err(0, 0, 0, r84, "0 = 2")}},
+        {"4.6 against 4.2 fails in its place",
+         [](Org& o) { o.set(31, 1, 4, 4).set(27, 2, 3, 1).set(27, 9, 3, 2); }, 0,
+         {err(0, 0, 0, r50, "0 = 1"), err(0, 0, 0, r51, "0 = 2"), err(0, 0, 0, r74, "4 = 1 + 2"),
+          err(0, 0, 0, r78, "0 = 1"), err(0, 0, 0, r84, "0 = 2")}},
+        {"7.3 against 4.1: missing right side counts 0", [](Org& o) { o.set(43, 2, 3, 1); }, 0,
+         {err(0, 0, 0, r91, "1 <= 0")}},
+        {"7.3 against 4.1: equal holds", [](Org& o) { o.set(43, 2, 3, 0.04); }, 0, {}},
+        {"column loop: rules 87 and 88 for c = 4 before c = 5",
+         [](Org& o) { o.set(32, 1, 4, 1).set(32, 4, 4, 2).set(32, 1, 5, 3); }, 0,
+         {err(0, 0, 0, "Раздел 4.7 строка 01 графа 4 = Раздел 4.1 строка 03 графа 11", "1 = 0"),
+          err(0, 0, 0, "Раздел 4.7 строка 04 графа 4 = Раздел 4.2 строка 02 графа 11", "2 = 0"),
+          err(0, 0, 0, "Раздел 4.7 строка 01 графа 5 = Раздел 4.1 строка 03 графа 12", "3 = 0")}},
+        {"2.4.3 against three rows of 2.4.5 in one form of study",
+         [](Org& o) { o.set(3, 10, 4, 4, 6).set(3, 12, 5, 4, 1).set(3, 12, 6, 4, 2).set(3, 12, 7, 4, 4); }, 0,
+         {err(3, 0, 0, "Раздел 2.4.3 графа 4 строка 04 = Раздел 2.4.5 графа 4 строка 05 + Раздел 2.4.5 графа 4 "
+                       "строка 06 + Раздел 2.4.5 графа 4 строка 07",
+              "6 = 1 + 2 + 4")}},
+        {"2.4.3 against 2.4.5 holds", [](Org& o) { o.set(1, 10, 4, 4, 6).set(1, 12, 5, 4, 1).set(1, 12, 7, 4, 5); },
+         0, {}},
+    });
+}
+
 TEST(Engine, RulesOfSections) {
     runCases({
         {"2.1: fails on tenths, values look equal", [](Org& o) { o.set(5, 3, 5, 4.6).set(5, 3, 6, 5.4); }, 5,

@@ -520,4 +520,16 @@ TEST_F(FrmDataTest, FileCommandsGoThroughTheGatesAndTheChooser) {
     EXPECT_FALSE(zip::Reader(archive).read(QStringLiteral("db1trlf.xml"), o).isEmpty());
     ASSERT_EQ(rec.messages().size(), 1u);
     EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("db1trlf.zip"))) << rec.messages()[0].text.toStdString();
+
+    // The backup closes the connection, writes the archive and reconnects.
+    rec.clear();
+    chooserShown = false;
+    answerChooser();
+    w->action(QStringLiteral("dxBarButton_MakeBackup"))->trigger();
+    EXPECT_TRUE(chooserShown);
+    const QString backup = path(QStringLiteral("Copy/db1trl.zip"));
+    ASSERT_TRUE(QFileInfo::exists(backup));
+    EXPECT_GT(zip::Reader(backup).read(QStringLiteral("db1trl.mdb"), {}).size(), 0);
+    EXPECT_TRUE(DM->isConnected());
+    EXPECT_EQ(w->workspace().connection().scalar(QStringLiteral("SELECT GR3 FROM T_DATA WHERE ID = 1001 AND ID_SECTION = 1 AND ID_ROW = 1")).toInt(), 1);
 }

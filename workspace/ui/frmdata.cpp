@@ -4,6 +4,12 @@
 #include "designedtabs.h"
 #include "protocolpanel.h"
 #include "shelltreeview.h"
+#include "backup.h"
+#include "frmloaddata.h"
+#include "specific.h"
+#include "updatecommand.h"
+#include "printcommands.h"
+#include "dm.h"
 #include "report_view.h"
 
 #include "messages.h"
@@ -281,10 +287,6 @@ void TfrmData::FormShow() {
     setWindowTitle(kWindowCaption);
     protocol_->hide();
     DbActivate();
-    const bool branchDb = ws_->typeDB() == 1;
-    action(QStringLiteral("dxBarSubItem5"))->setVisible(!branchDb);
-    action(QStringLiteral("dxBarButtonLoadDataFil"))->setVisible(!branchDb);
-    if (!branchDb) action(QStringLiteral("dxBarButtonMakeForMainInst"))->setVisible(false);
     DataGrid();
 }
 
@@ -292,7 +294,26 @@ bool TfrmData::DbActivate() {
     const bool ok = ws_->activate();
     const Organisation* o = ws_->selectedOrganisation();
     chooser_->setOrganisations(ws_->organisations(), o ? o->id : 0);
+    // A restored backup may be of the other kind: the menus follow the kind read now.
+    const bool branchDb = ws_->typeDB() == 1;
+    action(QStringLiteral("dxBarSubItem5"))->setVisible(!branchDb);
+    action(QStringLiteral("dxBarButtonLoadDataFil"))->setVisible(!branchDb);
+    if (!branchDb && !ws_->branchSelected()) action(QStringLiteral("dxBarButtonMakeForMainInst"))->setVisible(false);
     return ok;
+}
+
+service::DatabaseHooks TfrmData::databaseHooks() {
+    service::DatabaseHooks h;
+    h.checkBrowse = [this] { CheckBrowse(); };
+    h.disconnect = [this] {
+        ws_->release();
+        if (DM) DM->disconnect();
+    };
+    h.reconnect = [this] {
+        DbActivate();
+        msg::guarded([this] { cxPageControl1Change(); });
+    };
+    return h;
 }
 
 void TfrmData::DataGrid() {
@@ -541,20 +562,50 @@ void TfrmData::OperationINOUT() {
     h.checkBrowse = [this] { CheckBrowse(); };
     h.checkOutputXML = [this, gate] { return protocolControl_->CheckOutputXML(ws_->connection(), gate); };
     h.checkOutputXMLforFIL = [this, gate] { return protocolControl_->CheckOutputXMLforFIL(ws_->connection(), gate); };
+    h.specificFind = [this] { return service::SpecificFind(ws_->connection()); };
+    h.specificFindFil = [this, gate] { return service::SpecificFindFil(ws_->connection(), gate.organisation); };
+    h.sendXMLtoServer = [this, gate] {
+        exchange::sendXMLtoServer(
+            {&ws_->connection(), ws_->form(), exchange::TemplateCode, ws_->typeDB(), gate.organisation, gate.parent});
+    };
     h.showChooser = [this, gate] {
         const exchange::WorkContext ctx{&ws_->connection(), ws_->form(), exchange::TemplateCode, ws_->typeDB(),
                                         gate.organisation, gate.parent};
         exchange::ChooserActions a = exchange::writerActions([ctx] { return ctx; });
         a.openFolder = exchange::openFolderInShell;
+        a.makeBackup = [this](const QString& folder) { return service::MakeBackup(folder, databaseHooks()); };
         exchange::showShellTView(a, this);
     };
     msg::guarded([&] { exchange::OperationINOUT(button, h); });
 }
-void TfrmData::dxBarButtonLoadDataFilClick() { CheckBrowse(); }
-void TfrmData::dxBarButtonLoadFromBackupClick() { CheckBrowse(); }
-void TfrmData::dxBarButtonReportClick() { CheckBrowse(); }
-void TfrmData::dxBarButtonReportDopClick() { CheckBrowse(); }
-void TfrmData::dxBarLargeButton2Click() { CheckBrowse(); }
+void TfrmData::dxBarButtonLoadDataFilClick() {
+    const Organisation* o = ws_->selectedOrganisation();
+    const qint64 head = o ? o->parentId : 0;
+    msg::guarded([&] {
+        service::dxBarButtonLoadDataFilClick(this, {[this] { CheckBrowse(); }, head, [this] {
+                                                        DbActivate();
+                                                        msg::guarded([this] { cxPageControl1Change(); });
+                                                    }});
+    });
+}
+void TfrmData::dxBarButtonLoadFromBackupClick() {
+    msg::guarded([&] { service::dxBarButtonLoadFromBackupClick(this, databaseHooks()); });
+}
+void TfrmData::dxBarButtonReportClick() {
+    if (!CheckBrowse()) return;
+    const Organisation* o = ws_->selectedOrganisation();
+    if (o) msg::guarded([&] { printouts::dxBarButtonReportClick(ws_->connection(), o->id, ws_->form(), this); });
+}
+void TfrmData::dxBarButtonReportDopClick() {
+    if (!CheckBrowse()) return;
+    const Organisation* o = ws_->selectedOrganisation();
+    if (o) msg::guarded([&] { printouts::dxBarButtonReportDopClick(ws_->connection(), o->id, ws_->form(), this); });
+}
+void TfrmData::dxBarLargeButton2Click() {
+    if (!CheckBrowse()) return;
+    const Organisation* o = ws_->selectedOrganisation();
+    if (o) msg::guarded([&] { printouts::dxBarLargeButton2Click(ws_->connection(), o->id, o->ter, this); });
+}
 void TfrmData::dxBarButtonControlClick() {
     if (!CheckBrowse()) return;
     const Organisation* o = ws_->selectedOrganisation();
@@ -567,7 +618,9 @@ void TfrmData::dxBarButtonHelpClick() {
 void TfrmData::dxBarButtonAboutClick() {
     if (CheckBrowse()) dlg::showAboutBox(this);
 }
-void TfrmData::dxBarButtonCheckUpdateClick() { CheckBrowse(); }
+void TfrmData::dxBarButtonCheckUpdateClick() {
+    if (CheckBrowse()) msg::guarded([this] { exchange::checkForUpdate(this); });
+}
 void TfrmData::dxBarLargeButton9Click() { dlg::exitProgram(this); }
 
 }  // namespace trelon::ws

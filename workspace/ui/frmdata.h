@@ -2,6 +2,7 @@
 // The data-entry window: toolbar, organisation chooser, information line,
 // one tab per section, the protocol panel. Holds the working context.
 #include "controller.h"
+#include "backup.h"
 #include "figureview.h"
 
 #include <QMainWindow>
@@ -101,6 +102,7 @@ private:
     FigureTableView* makeGrid(FigureGrid* grid, const QString& name);
     void afterLoad();
     void applyBranchRule();
+    service::DatabaseHooks databaseHooks();
     void showRefusal(int kind, const QString& message);
     std::vector<FigureTableView*> loadedViews() const;
 

@@ -1,0 +1,7 @@
+#include "programworkspace.h"
+
+namespace trelon {
+
+std::unique_ptr<ws::Workspace> makeProgramWorkspace() { return std::make_unique<ws::Workspace>(); }
+
+}  // namespace trelon

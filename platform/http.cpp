@@ -1,0 +1,186 @@
+#include "http.h"
+
+#include "settings.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace trelon::http {
+
+namespace {
+
+const char* const kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+const char* const kAccept = "Accept: text/html, */*";
+
+void globalInit() {
+    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    if (!done) throw Error(QStringLiteral("Не удалось подготовить сетевую библиотеку"));
+}
+
+struct Transfer {
+    QByteArray body;
+    qint64 maxBytes = 0;
+    bool overflow = false;
+    const Progress* progress = nullptr;
+};
+
+size_t onData(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->body.size() + qint64(n) > t->maxBytes) {
+        t->overflow = true;
+        return 0;  // aborts the transfer
+    }
+    t->body.append(data, qsizetype(n));
+    return n;
+}
+
+int onProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->progress && *t->progress) (*t->progress)(qint64(now), qint64(total));
+    return 0;
+}
+
+// The address without any user name or password, for messages.
+QString shownAddress(const QString& url) {
+    return QUrl(url).toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+struct MimeDeleter {
+    void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+}  // namespace
+
+Client::Client() {
+    globalInit();
+    easy_ = curl_easy_init();
+}
+
+Client::~Client() {
+    if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
+}
+
+void* Client::handle() {
+    if (!easy_) throw Error(QStringLiteral("Не удалось подготовить запрос"));
+    // Options start afresh; cookies and open connections stay with the client.
+    curl_easy_reset(static_cast<CURL*>(easy_));
+    return easy_;
+}
+
+void Client::setProxy(const QString& host, int port) {
+    proxyHost_ = host;
+    proxyPort_ = port;
+}
+
+QByteArray Client::get(const QString& url, const Options& options, const Progress& progress) {
+    CURL* easy = static_cast<CURL*>(handle());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    return perform(easy, url, options, progress);
+}
+
+QByteArray Client::postForm(const QString& url, const std::vector<FormPart>& parts, const Options& options) {
+    CURL* easy = static_cast<CURL*>(handle());
+    std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(easy));
+    for (const FormPart& p : parts) {
+        curl_mimepart* part = curl_mime_addpart(mime.get());
+        curl_mime_name(part, p.name.toUtf8().constData());
+        if (!p.filePath.isEmpty()) {
+            if (!QFileInfo(p.filePath).isFile()) throw Error(QStringLiteral("Нет файла %1").arg(p.filePath));
+            if (curl_mime_filedata(part, QFile::encodeName(p.filePath).constData()) != CURLE_OK) {
+                throw Error(QStringLiteral("Не удалось прочитать файл %1").arg(p.filePath));
+            }
+            // Only the bare name goes to the server, never the folder.
+            curl_mime_filename(part, QFileInfo(p.filePath).fileName().toUtf8().constData());
+        } else {
+            curl_mime_data(part, p.value.constData(), size_t(p.value.size()));
+        }
+        if (!p.contentType.isEmpty()) curl_mime_type(part, p.contentType.toUtf8().constData());
+    }
+    curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime.get());
+    return perform(easy, url, options, {});
+}
+
+QByteArray Client::perform(void* handle, const QString& url, const Options& options, const Progress& progress) {
+    CURL* c = static_cast<CURL*>(handle);
+    // Nothing on the handle may point at this call's buffers once it is over.
+    struct Reset {
+        CURL* c;
+        ~Reset() { curl_easy_reset(c); }
+    } reset{c};
+    const QString where = shownAddress(url);
+    const QUrl parsed(url);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        throw Error(QStringLiteral("Неверный адрес: %1").arg(where.isEmpty() ? QStringLiteral("(пусто)") : where));
+    }
+    const int timeout = options.timeoutSeconds > 0 ? options.timeoutSeconds : std::max(1, settings::httpTimeoutSeconds());
+    Transfer t;
+    t.maxBytes = options.maxBytes;
+    t.progress = &progress;
+    char errors[CURL_ERROR_SIZE] = {};
+    std::unique_ptr<curl_slist, ListDeleter> headers(curl_slist_append(nullptr, kAccept));
+    const QByteArray u = url.toUtf8();
+    const QByteArray proxy = proxyHost_.toUtf8();
+
+    curl_easy_setopt(c, CURLOPT_URL, u.constData());
+    curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(options.maxRedirects));
+    // A redirected POST stays a POST with its body.
+    curl_easy_setopt(c, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_301 | CURL_REDIR_POST_302 | CURL_REDIR_POST_303));
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(timeout));
+    // A stalled transfer ends; a slow but moving one may take its time.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(timeout));
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
+    // Only a proxy set here is used: libcurl would otherwise read the
+    // environment on its own.
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
+    if (!proxyHost_.isEmpty() && proxyPort_ > 0) curl_easy_setopt(c, CURLOPT_PROXYPORT, long(proxyPort_));
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onData);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, progress ? 0L : 1L);
+
+    const CURLcode rc = curl_easy_perform(c);
+    if (t.overflow || rc == CURLE_FILESIZE_EXCEEDED) {
+        throw Error(QStringLiteral("%1: ответ больше допустимых %2 байт").arg(where).arg(options.maxBytes));
+    }
+    if (rc != CURLE_OK) {
+        const QString text = errors[0] ? QString::fromUtf8(errors) : QString::fromUtf8(curl_easy_strerror(rc));
+        throw Error(QStringLiteral("%1: %2").arg(where, text.trimmed()));
+    }
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 400) throw Error(QStringLiteral("%1: сервер ответил кодом %2").arg(where).arg(status));
+    if (status >= 300) throw Error(QStringLiteral("%1: перенаправление без адреса (код %2)").arg(where).arg(status));
+    return t.body;
+}
+
+QString answerText(const QByteArray& body) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(body);
+    if (!utf8.hasError()) return text;
+    return QString::fromLatin1(body);
+}
+
+}  // namespace trelon::http

@@ -1,0 +1,37 @@
+#include "printcommands.h"
+
+#include "messages.h"
+#include "printouts.h"
+#include "report_view.h"
+#include "selfassessment.h"
+
+namespace trelon::printouts {
+
+namespace {
+
+// The input is built in full before the preview, so a failing query shows no window.
+template <typename Build>
+bool show(const QString& templateName, QWidget* parent, Build build) {
+    bool shown = false;
+    const bool ok = msg::guarded([&] {
+        const report::ReportInput input = build();
+        shown = report::ReportPreviewDialog::showFromProgramFolder(templateName, input, parent);
+    });
+    return ok && shown;
+}
+
+}  // namespace
+
+bool dxBarButtonReportClick(db::Connection& c, qint64 organisation, int form, QWidget* parent) {
+    return show(FormTemplate, parent, [&] { return formInput(c, organisation, form); });
+}
+
+bool dxBarButtonReportDopClick(db::Connection& c, qint64 organisation, int form, QWidget* parent) {
+    return show(DopTemplate, parent, [&] { return dopInput(c, organisation, form); });
+}
+
+bool dxBarLargeButton2Click(db::Connection& c, qint64 organisation, const QString& ter, QWidget* parent) {
+    return show(SelfTemplate, parent, [&] { return selfInput(c, organisation, ter); });
+}
+
+}  // namespace trelon::printouts

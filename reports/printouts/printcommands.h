@@ -1,0 +1,22 @@
+#pragma once
+// Toolbar commands of the menu "Печатные формы". The caller posts pending
+// edits first. A failure (a saved query, a bad territory code) is shown as the
+// standard error message before any preview opens; false then.
+#include <QString>
+
+class QWidget;
+
+namespace trelon::db {
+class Connection;
+}
+
+namespace trelon::printouts {
+
+// "Отчет 1-Трелон": the filled form of the organisation.
+bool dxBarButtonReportClick(db::Connection& c, qint64 organisation, int form, QWidget* parent);
+// "Отчет 1-Трелон (доп.)": the additional sections.
+bool dxBarButtonReportDopClick(db::Connection& c, qint64 organisation, int form, QWidget* parent);
+// "Показатели самообследования ": `ter` is the organisation's TER as stored.
+bool dxBarLargeButton2Click(db::Connection& c, qint64 organisation, const QString& ter, QWidget* parent);
+
+}  // namespace trelon::printouts

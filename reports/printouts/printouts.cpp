@@ -1,0 +1,130 @@
+#include "printouts.h"
+
+#include "db.h"
+#include "digest.h"
+#include "numbers.h"
+#include "report_db.h"
+
+#include <QHash>
+
+#include <array>
+
+namespace trelon::printouts {
+
+namespace {
+
+constexpr std::array<SectionLayout, 38> kForm{{
+    {1, 3, 1},   {3, 4, 19},  {5, 7, 23},  {6, 14, 9},  {7, 5, 5},   {8, 34, 4},  {9, 24, 7},  {10, 7, 4},
+    {11, 20, 7}, {12, 12, 7}, {13, 14, 4}, {14, 8, 3},  {15, 23, 7}, {16, 12, 4}, {17, 14, 4}, {18, 5, 10},
+    {19, 4, 22}, {20, 4, 9},  {21, 3, 6},  {22, 12, 18}, {23, 11, 29}, {24, 6, 10}, {25, 3, 6}, {26, 22, 17},
+    {27, 22, 13}, {28, 6, 8}, {29, 13, 11}, {30, 7, 7}, {31, 4, 4},  {32, 15, 19}, {33, 13, 18}, {34, 5, 6},
+    {35, 3, 9},  {36, 6, 10}, {37, 4, 1},  {38, 4, 25}, {39, 14, 22}, {40, 6, 9},
+}};
+constexpr std::array<SectionLayout, 4> kDop{{{41, 3, 1}, {42, 3, 1}, {43, 3, 4}, {44, 9, 1}}};
+
+// Breakdown datasets of the form printout, in the order they are opened.
+constexpr std::array<int, 11> kFormSpec{2, 4, 8, 9, 10, 11, 12, 15, 16, 17, 37};
+
+void addCommon(db::Connection& c, report::ReportInput& in, qint64 org, int form, int barcodes) {
+    in.variables.set(QStringLiteral("Report_Type"), QString());
+    {
+        db::Query t = c.savedQuery(QStringLiteral("Q_Titul"), {org});
+        report::Dataset titul = report::readDataset(QStringLiteral("frDS_Titul"), t);
+        in.datasets.append(std::move(titul));
+    }
+    addTitleVariables(c, org, in.variables);
+    const QString digest = exchange::MD5(exchange::GetHash(c, org, 0, form));
+    for (int i = 1; i <= barcodes; ++i) in.barcodes.set(QStringLiteral("Barcode%1").arg(i), digest);
+    in.barcodes.set(QStringLiteral("BarCode_ID"), barcodeIdText(form, org));
+}
+
+void addSpec(db::Connection& c, report::ReportInput& in, qint64 org, int form, int i) {
+    db::Query q = c.savedQuery(QStringLiteral("Q_R%1_SPEC").arg(i), {org, form, 1});
+    in.datasets.append(report::readDataset(QStringLiteral("frDS_R%1").arg(i), q));
+}
+
+void addReport(db::Connection& c, report::ReportInput& in, const QString& query, qint64 org, int form) {
+    db::Query q = c.savedQuery(query, {org, form});
+    in.datasets.append(report::readDataset(QStringLiteral("frDS_R"), q));
+}
+
+}  // namespace
+
+
+std::span<const SectionLayout> formSections() { return kForm; }
+std::span<const SectionLayout> dopSections() { return kDop; }
+
+QString cellVariableName(int section, int row, int column) {
+    return QStringLiteral("R%1_S%2_C%3").arg(section).arg(row).arg(column);
+}
+
+QString cellText(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return QStringLiteral("0");
+    bool ok = false;
+    const double x = value.toDouble(&ok);
+    return ok && x > 0 ? num::numberText(x) : QStringLiteral("0");
+}
+
+QString barcodeIdText(int form, qint64 organisation) {
+    return QStringLiteral("%1-%2").arg(form).arg(organisation, 10, 10, QLatin1Char('0'));
+}
+
+void addCellVariables(db::Connection& c, const QString& reportQuery, qint64 organisation, int form,
+                      std::span<const SectionLayout> layout, report::Variables& out) {
+    db::Query q = c.savedQuery(reportQuery, {organisation, form});
+    const int sectionCol = q.columnIndex(QStringLiteral("RAZDEL_ID"));
+    const int rowCol = q.columnIndex(QStringLiteral("STRK"));
+    if (sectionCol < 0 || rowCol < 0)
+        throw db::Error(QStringLiteral("%1: нет поля RAZDEL_ID или STRK").arg(reportQuery));
+    int lastColumn = 3;
+    for (const SectionLayout& s : layout) lastColumn = std::max(lastColumn, s.lastColumn);
+    std::vector<int> grCol(lastColumn + 1, -1);
+    for (int k = 3; k <= lastColumn; ++k) {
+        grCol[k] = q.columnIndex(QStringLiteral("GR%1").arg(k));
+        if (grCol[k] < 0) throw db::Error(QStringLiteral("%1: нет поля GR%2").arg(reportQuery).arg(k));
+    }
+    // The first record of each section and row, as the filter would find it.
+    QHash<QPair<qint64, qint64>, QVariantList> first;
+    while (q.next()) {
+        const QPair<qint64, qint64> key{q.integerValue(sectionCol), q.integerValue(rowCol)};
+        if (first.contains(key)) continue;
+        QVariantList values(lastColumn + 1);
+        for (int k = 3; k <= lastColumn; ++k) values[k] = q.value(grCol[k]);
+        first.insert(key, std::move(values));
+    }
+    q.reset();
+    for (const SectionLayout& s : layout)
+        for (int j = 1; j <= s.rows; ++j) {
+            const auto it = first.constFind({s.section, j});
+            for (int k = 3; k <= s.lastColumn; ++k)
+                out.set(cellVariableName(s.section, j, k),
+                        it == first.constEnd() ? QStringLiteral("0") : cellText(it->at(k)));
+        }
+}
+
+void addTitleVariables(db::Connection& c, qint64 organisation, report::Variables& out) {
+    db::Query t = c.savedQuery(QStringLiteral("Q_Titul"), {organisation});
+    const bool row = t.next();
+    for (int i = 0; i < t.columnCount(); ++i) out.set(t.columnName(i), row ? t.value(i) : QVariant());
+    t.reset();
+}
+
+report::ReportInput formInput(db::Connection& c, qint64 organisation, int form) {
+    report::ReportInput in;
+    addReport(c, in, QStringLiteral("Q_Report"), organisation, form);
+    for (int i : kFormSpec) addSpec(c, in, organisation, form, i);
+    addCellVariables(c, QStringLiteral("Q_Report"), organisation, form, kForm, in.variables);
+    addCommon(c, in, organisation, form, FormBarcodes);
+    return in;
+}
+
+report::ReportInput dopInput(db::Connection& c, qint64 organisation, int form) {
+    report::ReportInput in;
+    addReport(c, in, QStringLiteral("Q_Report_Dop"), organisation, form);
+    addSpec(c, in, organisation, form, 44);
+    addCellVariables(c, QStringLiteral("Q_Report_DOP"), organisation, form, kDop, in.variables);
+    addCommon(c, in, organisation, form, DopBarcodes);
+    return in;
+}
+
+}  // namespace trelon::printouts

@@ -1,0 +1,32 @@
+// The toolbar commands: a failure shows the standard error and opens nothing.
+#include "printcommands.h"
+#include "fixture.h"
+#include "messages.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace trelon;
+
+namespace {
+
+class PrintoutCommands : public ExchangeDbTest {};
+
+TEST_F(PrintoutCommands, FailuresAreReportedAndNoPreviewOpens) {
+    institution(100, 100, QStringLiteral("Университет"));
+    msg::Recorder rec;
+    EXPECT_FALSE(printouts::dxBarLargeButton2Click(c(), 100, QStringLiteral("abc"), nullptr));
+    c().exec(QStringLiteral("DELETE FROM T_SAVED_QUERY WHERE NAME IN ('Q_R44_SPEC', 'Q_Report')"));
+    EXPECT_FALSE(printouts::dxBarButtonReportClick(c(), 100, 18, nullptr));
+    EXPECT_FALSE(printouts::dxBarButtonReportDopClick(c(), 100, 18, nullptr));
+    EXPECT_EQ(rec.messages().size(), 3u);
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
+                std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
+                             [](QWidget* w) { return w->isVisible(); }));
+}
+
+}  // namespace

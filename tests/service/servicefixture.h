@@ -1,0 +1,45 @@
+#pragma once
+// A program folder in a temp folder with a head organisation's database and
+// a stand-in for the main window's connection.
+#include "backup.h"
+#include "db.h"
+#include "fixturedb.h"
+#include "messages.h"
+#include "paths.h"
+#include "tempdir.h"
+
+#include <memory>
+
+class ServiceTest : public TempDirTest {
+protected:
+    std::unique_ptr<trelon::db::Connection> main_;  // DBConn
+    QStringList calls_;
+
+    void SetUp() override {
+        trelon::paths::setProgramFolderOverride(tmp_.path());
+        trelon::fixture::makeDatabase(tmp_.path(), trelon::fixture::Head);
+        connectMain();
+    }
+    void TearDown() override {
+        main_.reset();
+        trelon::paths::setProgramFolderOverride({});
+    }
+    QString dbPath() const { return path(QStringLiteral("DB1TRL.mdb")); }
+    void connectMain() { main_ = trelon::db::Connection::openProgramDatabase(); }
+    trelon::db::Connection& c() { return *main_; }
+
+    trelon::service::DatabaseHooks hooks() {
+        trelon::service::DatabaseHooks h;
+        h.checkBrowse = [this] { calls_ << QStringLiteral("CheckBrowse"); };
+        h.disconnect = [this] {
+            calls_ << QStringLiteral("disconnect");
+            main_.reset();
+        };
+        h.reconnect = [this] {
+            calls_ << QStringLiteral("DbActivate");
+            connectMain();
+        };
+        return h;
+    }
+    qint64 count(const QString& sql, const QVariantList& values = {}) { return c().scalar(sql, values).toLongLong(); }
+};
