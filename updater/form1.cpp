@@ -156,6 +156,11 @@ void TForm1::Button1Click() {
         }
         IdHTTP1Work(received);
     };
+    // The bar is already idle while the success message is up.
+    o.installed = [this] {
+        ProgressBar1->setValue(0);
+        ProgressBar1->hide();
+    };
     const Outcome outcome = install(info, IdHTTP1, o);
     // A refusal leaves the bar as it stands; every other end returns to the idle look.
     if (outcome == Outcome::InUse || outcome == Outcome::NoPackage) return;

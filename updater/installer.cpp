@@ -25,9 +25,6 @@ const QString kInUse = QStringLiteral("Невозможно обновить п�
 const QString kNoPackage =
     QStringLiteral("Не найден файл с новой версией программы.\r\nОбратитесь к разработчикам программного обеспечения.");
 const QString kInstalled = QStringLiteral("Новая версия программы установлена.");
-const QString kUnverified = QStringLiteral(
-    "Невозможно обновить программу.\r\nПакет обновления не прошёл проверку подлинности: %1\r\n"
-    "Обратитесь к разработчикам программного обеспечения.");
 
 QString bareName(const QString& name) {
     const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
@@ -125,10 +122,8 @@ Outcome install(const UpdateInfo& info, http::Client& client, const InstallOptio
     // Held until the files are in place, so that trelon cannot open the
     // database halfway through.
     const db::ExclusiveUse hold(lockedPath(options.folder, info.dbName));
-    if (options.publicKeyPem.trimmed().isEmpty()) {
-        msg::error(kUnverified.arg(QStringLiteral("в программе не задан ключ проверки.")));
-        return Outcome::Unverified;
-    }
+    // A package that cannot be verified counts as a failed download: silent.
+    if (options.publicKeyPem.trimmed().isEmpty()) return Outcome::Unverified;
 
     const QString packagePath = paths::resolveInFolder(options.folder, paths::names::UpdatePackage);
     try {
@@ -149,8 +144,7 @@ Outcome install(const UpdateInfo& info, http::Client& client, const InstallOptio
         }
         try {
             verifyPackage(package, signature, options.publicKeyPem);
-        } catch (const TextError& e) {
-            msg::error(kUnverified.arg(e.text()));
+        } catch (const TextError&) {
             return Outcome::Unverified;
         }
 
@@ -175,6 +169,7 @@ Outcome install(const UpdateInfo& info, http::Client& client, const InstallOptio
     } catch (const std::exception&) {
         return Outcome::Failed;  // silent, as a failed download
     }
+    if (options.installed) options.installed();
     msg::notice(kInstalled);
     return Outcome::Installed;
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace trelon::updater {
@@ -51,6 +52,7 @@ struct InstallOptions {
     QString publicKeyPem;   // the build setting unless a test gives another
     qint64 maxPackageSize = 512ll * 1024 * 1024;
     http::Progress progress;  // bytes received so far and expected
+    std::function<void()> installed;  // runs once the files are in place, before the success message
 };
 
 // One installation attempt: proxy, lock test, download of the package and

@@ -95,11 +95,23 @@ TEST_F(Form1Test, InstallingEndsIdleWithTheButtonOff) {
     server_.serve(QStringLiteral("p.zip.sig"), key_.sign(package));
     writeInfo(server_.url(QStringLiteral("/pkg/p.zip")));
     open();
+    auto* bar = find<QProgressBar>("ProgressBar1");
+    // The bar is reset and hidden before the success message shows.
+    bool barShownAtMessage = true;
+    int valueAtMessage = -1;
+    msg::Handler recorder;
+    recorder = msg::setHandler([&](const msg::Message& m) {
+        barShownAtMessage = bar->isVisible();
+        valueAtMessage = bar->value();
+        return recorder(m);
+    });
     find<QPushButton>("Button1")->click();
+    msg::setHandler(recorder);
+    EXPECT_FALSE(barShownAtMessage);
+    EXPECT_EQ(valueAtMessage, 0);
     ASSERT_EQ(messages_.messages().size(), 1u);
     EXPECT_EQ(messages_.messages()[0].text, QStringLiteral("Новая версия программы установлена."));
     EXPECT_EQ(fileBytes(path("readme.txt")), QByteArray(100000, 'r'));
-    auto* bar = find<QProgressBar>("ProgressBar1");
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(bar->value(), 0);
     EXPECT_FALSE(find<QPushButton>("Button1")->isEnabled());

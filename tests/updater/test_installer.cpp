@@ -259,13 +259,13 @@ TEST_F(InstallTest, RefusalsAndFailuresReplaceNothing) {
         QString urlPath;
         QString key;
         Outcome outcome;
-        bool message;  // an error message is shown
+        bool message;  // an error message is shown (an unverified package fails as silently as a download)
     } cases[] = {
         {"bad signature", [&] { server_.serve(QStringLiteral("p.zip.sig"), other.sign(package_)); },
-         QStringLiteral("/pkg/p.zip"), key_.publicPem, Outcome::Unverified, true},
+         QStringLiteral("/pkg/p.zip"), key_.publicPem, Outcome::Unverified, false},
         {"missing signature", [&] { server_.unserve(QStringLiteral("p.zip.sig")); }, QStringLiteral("/pkg/p.zip"),
-         key_.publicPem, Outcome::Unverified, true},
-        {"no key in the build", [] {}, QStringLiteral("/pkg/p.zip"), QString(), Outcome::Unverified, true},
+         key_.publicPem, Outcome::Unverified, false},
+        {"no key in the build", [] {}, QStringLiteral("/pkg/p.zip"), QString(), Outcome::Unverified, false},
         {"failed download", [] {}, QStringLiteral("/pkg/none.zip"), key_.publicPem, Outcome::Failed, false},
         {"server error", [] {}, QStringLiteral("/status/500"), key_.publicPem, Outcome::Failed, false},
         {"redirect loop", [] {}, QStringLiteral("/loop"), key_.publicPem, Outcome::Failed, false},
