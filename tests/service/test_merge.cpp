@@ -278,3 +278,71 @@ TEST_F(MergeTest, FailedInsertKeepsTheOldBranch) {
     EXPECT_EQ(branchRows(c(), 1002), before);
     EXPECT_EQ(rec.messages().size(), 1u);  // the question, no success notice
 }
+
+TEST_F(MergeTest, FailedConnectionAtShowIsReportedAndTheWindowGoesOn) {
+    const QByteArray known = document(institution(1002, QStringLiteral("Филиал")), {});
+    main_.reset();
+    const QString away = path(QStringLiteral("away.mdb"));
+    ASSERT_TRUE(QFile::rename(dbPath(), away));
+    msg::Recorder rec;
+    auto w = std::make_unique<LoadData>(1001);
+    w->FormShow();
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.messages()[0].caption, msg::caption::Error);
+    EXPECT_EQ(rec.messages()[0].icon, msg::Icon::Warning);
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Ошибка подключения к БД - ")));
+    EXPECT_GT(rec.messages()[0].text.size(), QStringLiteral("Ошибка подключения к БД - ").size());
+    EXPECT_EQ(w->DBconn2(), nullptr);
+
+    // Without a connection there is no branch to match.
+    rec.clear();
+    w->chooseFile(packed(known));
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.messages()[0].text,
+              CannotLoad + QStringLiteral("В программе для головной образовательной организации филиалы отсутствуют."));
+    EXPECT_FALSE(w->replaceEnabled());
+
+    // Shown again once the database is back, the same file matches.
+    ASSERT_TRUE(QFile::rename(away, dbPath()));
+    rec.clear();
+    w->FormShow();
+    w->chooseFile(packed(known));
+    EXPECT_TRUE(rec.messages().empty());
+    EXPECT_TRUE(w->replaceEnabled());
+    w->FormClose();
+    connectMain();
+}
+
+TEST_F(MergeTest, FiguresMeanARowOfAnyFormAddingUpToMoreThanZero) {
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<int, int, double, double>> rows;  // ID_FORM, ID_ROW, GR3, GR34 of branch 1002
+        bool has;
+    };
+    const std::vector<Case> cases = {
+        {"no rows", {}, false},
+        {"zeros", {{18, 1, 0, 0}}, false},
+        {"cancelling values", {{18, 1, 5, -5}}, false},
+        {"negative row beside a positive one", {{18, 1, -3, 0}, {18, 2, 0, 0.5}}, true},
+        {"another form", {{17, 1, 0, 2}}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c().exec(QStringLiteral("DELETE FROM T_DATA WHERE ID = 1002"));
+        for (const auto& [form, row, gr3, gr34] : k.rows)
+            c().exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, GR3, GR34)"
+                                    " VALUES (1002, ?1, 0, 5, ?2, 0, ?3, ?4)"),
+                     {form, row, gr3, gr34});
+        EXPECT_EQ(hasFigures(c(), 1002), k.has);
+        EXPECT_FALSE(hasFigures(c(), 1004));  // an organisation without rows
+        auto w = window();
+        msg::Recorder rec;
+        w->chooseFile(packed(document(institution(1002, QStringLiteral("Из файла")), {})));
+        rec.script({Answer::No});
+        EXPECT_FALSE(w->dxBarButtonReloadDataOUClick());
+        ASSERT_EQ(rec.messages().size(), 1u);
+        EXPECT_EQ(rec.messages()[0].text,
+                  k.has ? QStringLiteral("В БД уже есть данные по: Старый филиал\r\nЗаменить его данными: Из файла?")
+                        : QStringLiteral("Заменить в БД данные: Старый филиал\r\nна данные: Из файла?"));
+    }
+}

@@ -65,6 +65,15 @@ TEST_F(SpecificTest, OrganisationsWhoseEnrolmentOneGroupDominates) {
     enrol(2010, 1, S2, 90, 1, 8);
     enrol(2010, 1, 0, 1000);
     enrol(2010, 1, S2, 1000, 1, 9, 17);
+    // Each weighted value is rounded before the sums are ranked: three times 0.25 rank as 0.6 against 0.7.
+    org(2011, QStringLiteral("Округление каждого"));
+    for (int row = 1; row <= 3; ++row) enrol(2011, 3, S3, 1, row);
+    enrol(2011, 1, S2, 0.7);
+    // Forms of study other than 1, 3 and 5 weigh nothing.
+    org(2012, QStringLiteral("Прочие формы обучения"));
+    enrol(2012, 2, S1, 100);
+    enrol(2012, 4, S1, 100);
+    enrol(2012, 1, S2, 10);
     c().exec(QStringLiteral("INSERT INTO T_OU_SPECIFIC (ID_OU, NAME_OU) VALUES (1, 'прошлый раз')"));
 
     std::vector<QVariantList> want;
@@ -75,6 +84,8 @@ TEST_F(SpecificTest, OrganisationsWhoseEnrolmentOneGroupDominates) {
         want.push_back({k.id, QString::fromUtf8(k.name), QString::fromLatin1(k.group), names[g]});
     }
     want.push_back({2010, QStringLiteral("Фильтры"), QStringLiteral("G1"), names[0]});
+    want.push_back({2011, QStringLiteral("Округление каждого"), QStringLiteral("G2"), names[1]});
+    want.push_back({2012, QStringLiteral("Прочие формы обучения"), QStringLiteral("G2"), names[1]});
 
     msg::Recorder rec;
     rec.script({Answer::Ok});
