@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <future>
 #include <map>
 #include <tuple>
 
@@ -333,15 +334,17 @@ void writeSections(Out& out, qint64 id, const Layout& layout, const FigureRows& 
     out.end();
 }
 
-// Writes the organisation's Institution element; kind-0 digest for the output file.
-void writeInstitution(db::Connection& c, Out& out, qint64 id, const FigureRows& rows, bool branch) {
+// Writes the organisation's Institution element; the output file adds its
+// kind-0 digest, the branch file none.
+void writeInstitution(db::Connection& c, Out& out, qint64 id, const QString* hash) {
+    const bool branch = !hash;
     static const QString select = selectOf(institutionColumns, "T_INSTITUTION") + QStringLiteral(" WHERE ID = ?1");
     db::Query q = c.prepare(select);
     q.bind(1, id);
     if (!q.next()) throw Error(QStringLiteral("Организация %1 не найдена").arg(id));
     out.start("Institution");
     writeValues(out, institutionColumns, q, branch);
-    if (!branch) out.element("Hash", dataDigest(rows, 0));
+    if (hash) out.element("Hash", *hash);
     out.end();
 }
 
@@ -370,6 +373,23 @@ std::vector<FigureRows> rowsOf(db::Connection& c, int formId, const std::vector<
     return out;
 }
 
+// Kind-1 digest of a head organisation's group and kind-0 digest of each of
+// its organisations.
+struct GroupDigests {
+    QString group;
+    std::map<qint64, QString> members;
+};
+
+GroupDigests digestsOf(const FigureRows& group) {
+    GroupDigests d;
+    d.group = dataDigest(group, 1);
+    std::map<qint64, FigureRows> byId;  // as rowsOf() splits the group
+    for (const FigureRow& r : group.data) byId[r.key.id].data.push_back(r);
+    for (const ProgrammeRow& r : group.programmes) byId[r.key.id].programmes.push_back(r);
+    for (const auto& [id, rows] : byId) d.members[id] = dataDigest(rows, 0);
+    return d;
+}
+
 db::Connection& connectionOf(const WorkContext& ctx) {
     if (!ctx.conn) throw Error(QStringLiteral("Нет подключения к БД"));
     return *ctx.conn;
@@ -394,16 +414,23 @@ void storeDocument(const QString& folder, const QString& zipName, const QString&
 void writeOutput(Out& out, const WorkContext& ctx, const QString& baseName, const QDateTime& now) {
     db::Connection& c = connectionOf(ctx);
     FigureRows group = readGroupRows(c, ctx.selectedParentId, ctx.formId);
-    const QString groupHash = dataDigest(group, 1);
+    // The digests need only the rows in memory: they are worked out while the
+    // database is read on.
+    auto digesting = std::async(std::launch::async, digestsOf, std::cref(group));
     const std::vector<qint64> ids = organisationsWithData(c, ctx.formId);
+    const GroupDigests digests = digesting.get();
     const std::vector<FigureRows> rows = rowsOf(c, ctx.formId, ids, std::move(group));
     const Layout layout = readLayout(c, ctx.formId);
 
     startService(out, ctx, baseName, now);
-    out.element("Hash", groupHash);
+    out.element("Hash", digests.group);
     out.end();
     out.start("Institutions");
-    for (size_t i = 0; i < ids.size(); ++i) writeInstitution(c, out, ids[i], rows[i], false);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const auto found = digests.members.find(ids[i]);
+        const QString hash = found != digests.members.end() ? found->second : dataDigest(rows[i], 0);
+        writeInstitution(c, out, ids[i], &hash);
+    }
     out.end();
     writeList(c, out, "List_Filials", filialColumns, "T_LIST_FIL");
     writeList(c, out, "List_Uchred", founderColumns, "T_LIST_UCH");
@@ -419,7 +446,7 @@ void writeBranch(Out& out, const WorkContext& ctx, const QDateTime& now) {
     const bool has = organisationHasData(c, ctx.selectedId, ctx.formId);
     const FigureRows rows = has ? readOrganisationRows(c, ctx.selectedId, ctx.formId) : FigureRows{};
     out.start("Institutions");
-    if (has) writeInstitution(c, out, ctx.selectedId, rows, true);
+    if (has) writeInstitution(c, out, ctx.selectedId, nullptr);
     out.end();
     out.start("Data");
     if (has) writeSections(out, ctx.selectedId, readLayout(c, ctx.formId), rows);

@@ -75,25 +75,133 @@ const QByteArray& emptyArchive() {
     return bytes;
 }
 
-// A deflated entry handed to libzip as already compressed data: libzip then
-// only encrypts and writes it.
-struct Deflated {
-    QByteArray bytes;
-    quint32 crc = 0;
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// EntryStream
+
+// The worker deflates the pieces in order and queues the compressed bytes;
+// libzip reads them as they come while it writes the archive.
+struct EntryStream::State {
+    std::mutex m;
+    std::condition_variable wake;      // for the worker: a piece, the end of input, or stop
+    std::condition_variable produced;  // for the reader: compressed bytes, or the worker's end
+    std::deque<QByteArray> pieces;
+    std::deque<QByteArray> output;
+    bool closed = false;   // no piece follows
+    bool stopped = false;  // the result is not wanted
+    bool ended = false;    // the worker is done; `failed` says how
+    bool failed = false;
+    quint64 written = 0;   // bytes given to write()
+    quint32 crc = 0;       // of all pieces, once ended
+    // The worker's own.
+    z_stream z{};
+    quint32 runningCrc = 0;
+    std::thread worker;
+
+    ~State() {
+        {
+            std::lock_guard lock(m);
+            stopped = true;
+        }
+        wake.notify_one();
+        if (worker.joinable()) worker.join();
+        deflateEnd(&z);
+    }
+
+    bool deflatePiece(const QByteArray& in, bool last, QByteArray& out) {
+        runningCrc = quint32(crc32_z(runningCrc, reinterpret_cast<const Bytef*>(in.constData()), size_t(in.size())));
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = uInt(in.size());
+        const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+        qsizetype used = 0;
+        for (;;) {
+            if (out.size() - used < 16384) out.resize(used + std::max<qsizetype>(in.size() / 4, 65536));
+            z.next_out = reinterpret_cast<Bytef*>(out.data()) + used;
+            z.avail_out = uInt(out.size() - used);
+            const int rc = deflate(&z, flush);
+            used = out.size() - qsizetype(z.avail_out);
+            if (rc == Z_STREAM_END) break;
+            if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
+            if (!last && z.avail_in == 0 && z.avail_out > 0) break;
+        }
+        out.resize(used);
+        return true;
+    }
+
+    void run() {
+        bool ok = true, last = false;
+        while (ok && !last) {
+            QByteArray piece;
+            {
+                std::unique_lock lock(m);
+                wake.wait(lock, [&] { return stopped || closed || !pieces.empty(); });
+                if (stopped) break;
+                if (!pieces.empty()) {
+                    piece = std::move(pieces.front());
+                    pieces.pop_front();
+                }
+                last = closed && pieces.empty();
+            }
+            QByteArray out;
+            try {
+                ok = deflatePiece(piece, last, out);
+            } catch (...) {
+                ok = false;  // out of memory
+            }
+            std::lock_guard lock(m);
+            if (!out.isEmpty()) output.push_back(std::move(out));
+            if (!ok) failed = true;
+            if (last) crc = runningCrc;
+            ended = !ok || last;
+            produced.notify_all();
+        }
+        std::lock_guard lock(m);
+        ended = true;
+        produced.notify_all();
+    }
+};
+
+namespace {
+
+// The streamed entry as a libzip source of already deflated data: libzip
+// then only encrypts and writes it.
+struct DeflatedSource {
+    std::shared_ptr<EntryStream::State> s;
     quint64 size = 0;
     time_t mtime = 0;
-    qint64 position = 0;
+    QByteArray current;
+    qsizetype position = 0;
+    bool opened = false;
     zip_error_t error;
 };
 
 zip_int64_t deflatedSource(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* d = static_cast<Deflated*>(state);
+    auto* d = static_cast<DeflatedSource*>(state);
     switch (cmd) {
-    case ZIP_SOURCE_OPEN: d->position = 0; return 0;
+    case ZIP_SOURCE_OPEN:
+        if (d->opened) {  // the stream cannot be read twice
+            zip_error_set(&d->error, ZIP_ER_INTERNAL, 0);
+            return -1;
+        }
+        d->opened = true;
+        return 0;
     case ZIP_SOURCE_READ: {
-        const zip_uint64_t n = std::min(len, zip_uint64_t(d->bytes.size() - d->position));
-        if (n) memcpy(data, d->bytes.constData() + d->position, size_t(n));
-        d->position += qint64(n);
+        while (d->position == d->current.size()) {
+            std::unique_lock lock(d->s->m);
+            d->s->produced.wait(lock, [&] { return !d->s->output.empty() || d->s->ended; });
+            if (d->s->output.empty()) {
+                if (!d->s->failed) return 0;
+                zip_error_set(&d->error, ZIP_ER_MEMORY, 0);
+                return -1;
+            }
+            d->current = std::move(d->s->output.front());
+            d->s->output.pop_front();
+            d->position = 0;
+        }
+        const zip_uint64_t n = std::min(len, zip_uint64_t(d->current.size() - d->position));
+        memcpy(data, d->current.constData() + d->position, size_t(n));
+        d->position += qsizetype(n);
         return zip_int64_t(n);
     }
     case ZIP_SOURCE_CLOSE: return 0;
@@ -101,15 +209,17 @@ zip_int64_t deflatedSource(void* state, void* data, zip_uint64_t len, zip_source
         auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &d->error);
         if (!st) return -1;
         zip_stat_init(st);
-        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME |
-                    ZIP_STAT_ENCRYPTION_METHOD;
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
         st->size = d->size;
-        st->comp_size = zip_uint64_t(d->bytes.size());
-        st->crc = d->crc;
         st->comp_method = ZIP_CM_DEFLATE;
         st->encryption_method = ZIP_EM_NONE;
         // One fixed time: the encryption header and the entry must agree on it.
         st->mtime = d->mtime;
+        std::lock_guard lock(d->s->m);
+        if (d->s->ended && !d->s->failed) {
+            st->valid |= ZIP_STAT_CRC;
+            st->crc = d->s->crc;
+        }
         return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_ERROR: return zip_error_to_data(&d->error, data, len);
@@ -126,97 +236,21 @@ zip_int64_t deflatedSource(void* state, void* data, zip_uint64_t len, zip_source
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// EntryStream
-
-struct EntryStream::State {
-    std::mutex m;
-    std::condition_variable wake;
-    std::deque<QByteArray> pieces;
-    bool closed = false;   // no piece follows
-    bool stopped = false;  // the result is not wanted
-    bool failed = false;
-    bool finished = false;
-    // Owned by the worker until it ends.
-    z_stream z{};
-    QByteArray out;
-    quint32 crc = 0;
-    quint64 size = 0;
-    std::thread worker;
-
-    bool deflateAll(const QByteArray& in, int flush) {
-        crc = quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(in.constData()), size_t(in.size())));
-        size += quint64(in.size());
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
-        z.avail_in = uInt(in.size());
-        for (;;) {
-            if (out.size() - qsizetype(z.total_out) < 65536) out.resize(out.size() + std::max<qsizetype>(out.size() / 2, 1 << 20));
-            z.next_out = reinterpret_cast<Bytef*>(out.data()) + z.total_out;
-            z.avail_out = uInt(out.size() - qsizetype(z.total_out));
-            const int rc = deflate(&z, flush);
-            if (rc == Z_STREAM_END) return true;
-            if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
-            if (z.avail_in == 0 && z.avail_out > 0 && flush == Z_NO_FLUSH) return true;
-        }
-    }
-
-    void run() {
-        try {
-            for (;;) {
-                QByteArray piece;
-                bool last = false;
-                {
-                    std::unique_lock lock(m);
-                    wake.wait(lock, [&] { return stopped || closed || !pieces.empty(); });
-                    if (stopped) return;
-                    if (!pieces.empty()) {
-                        piece = std::move(pieces.front());
-                        pieces.pop_front();
-                    }
-                    last = closed && pieces.empty();
-                }
-                if (!deflateAll(piece, last ? Z_FINISH : Z_NO_FLUSH)) {
-                    failed = true;
-                    return;
-                }
-                if (last) {
-                    out.resize(qsizetype(z.total_out));
-                    return;
-                }
-            }
-        } catch (...) {
-            failed = true;  // out of memory
-        }
-    }
-};
-
-EntryStream::EntryStream() : s_(std::make_unique<State>()) {
+EntryStream::EntryStream() : s_(std::make_shared<State>()) {
     // Raw deflate as zip stores it, zlib's default memory level.
     if (deflateInit2(&s_->z, CompressionLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw Error(QStringLiteral("Архив: недостаточно памяти для сжатия"));
-    try {
-        s_->worker = std::thread([s = s_.get()] { s->run(); });
-    } catch (...) {
-        deflateEnd(&s_->z);
-        throw;
-    }
+    s_->worker = std::thread([s = s_.get()] { s->run(); });
 }
 
-EntryStream::~EntryStream() {
-    {
-        std::lock_guard lock(s_->m);
-        s_->stopped = true;
-    }
-    s_->wake.notify_one();
-    if (s_->worker.joinable()) s_->worker.join();
-    deflateEnd(&s_->z);
-}
+EntryStream::~EntryStream() = default;
 
 void EntryStream::write(QByteArray piece) {
     if (piece.isEmpty()) return;
     {
         std::lock_guard lock(s_->m);
         if (s_->closed) throw Error(QStringLiteral("Элемент архива уже передан в архив"));
+        s_->written += quint64(piece.size());
         s_->pieces.push_back(std::move(piece));
     }
     s_->wake.notify_one();
@@ -426,21 +460,21 @@ void Writer::add(const QString& name, const QByteArray& data, const QString& pas
 
 void Writer::add(const QString& name, EntryStream& stream, const QString& password) {
     prepareSlot(name);
-    EntryStream::State& s = *stream.s_;
-    {
-        std::lock_guard lock(s.m);
-        if (s.closed) throw Error(QStringLiteral("Элемент архива уже передан в архив"));
-        s.closed = true;
-    }
-    s.wake.notify_one();
-    s.worker.join();
-    if (s.failed) throw Error(QStringLiteral("Архив %1: ошибка сжатия элемента %2").arg(QFileInfo(path_).fileName(), name));
-    auto* d = new Deflated;
-    d->bytes = std::move(s.out);
-    d->crc = s.crc;
-    d->size = s.size;
+    auto* d = new DeflatedSource;
+    d->s = stream.s_;
     d->mtime = time(nullptr);
     zip_error_init(&d->error);
+    {
+        std::lock_guard lock(d->s->m);
+        if (d->s->closed) {
+            zip_error_fini(&d->error);
+            delete d;
+            throw Error(QStringLiteral("Элемент архива уже передан в архив"));
+        }
+        d->s->closed = true;
+        d->size = d->s->written;
+    }
+    d->s->wake.notify_one();
     zip_error_t e;
     zip_error_init(&e);
     zip_source_t* source = zip_source_function_create(deflatedSource, d, &e);

@@ -81,16 +81,17 @@ inline constexpr int CompressionLevel = 6;
 class EntryStream {
 public:
     EntryStream();
-    ~EntryStream();  // stops the worker; what it holds is dropped
+    ~EntryStream();  // an entry not given to a writer is dropped
     EntryStream(const EntryStream&) = delete;
     EntryStream& operator=(const EntryStream&) = delete;
 
     void write(QByteArray piece);
 
+    struct State;
+
 private:
     friend class Writer;
-    struct State;
-    std::unique_ptr<State> s_;
+    std::shared_ptr<State> s_;  // shared with the archive that reads it
 };
 
 // Collects changes to an archive; nothing on disk changes before commit(),
