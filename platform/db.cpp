@@ -179,7 +179,9 @@ Connection::Connection(const OpenOptions& options) : path_(options.path) {
     try {
         // A wrong key or a file that is no database fails on the first read.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        execScript(QStringLiteral("PRAGMA journal_mode=DELETE;"));
+        // Every page read is decrypted; a larger cache keeps the form's pages
+        // decrypted across the many reads of one command.
+        execScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA cache_size=-65536;"));
         if (options.holdLock) lock_ = LockHold::acquire(lockFilePath(path_), options.busyTimeoutMs);
     } catch (...) {
         sqlite3_close(db_);
