@@ -1,6 +1,7 @@
 #pragma once
 // Figure rows of one organisation (or of a head organisation's group) read
 // once into memory; the digest and the file writers work on these.
+#include "form.h"
 #include "db.h"
 
 #include <QString>
@@ -12,7 +13,7 @@
 
 namespace trelon::exchange {
 
-inline constexpr int CurFormID = 18;
+using trelon::CurFormID;
 inline constexpr int ProgrammeSection = 44;
 inline constexpr int FigureValues = 32;    // GR3 .. GR34
 inline constexpr int ProgrammeValues = 6;  // GR4 .. GR9

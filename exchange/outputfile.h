@@ -1,6 +1,7 @@
 #pragma once
 // The output file for Ордвест and the branch data file: one XML document
 // built in memory, stored as the entry of a password-protected zip archive.
+#include "form.h"
 #include "db.h"
 #include "figures.h"
 
@@ -10,7 +11,7 @@
 
 namespace trelon::exchange {
 
-inline const QString TemplateCode = QStringLiteral("9999903_2015_P");
+using trelon::TemplateCode;
 
 // What the writers take from the working context of the main window.
 struct WorkContext {

@@ -9,6 +9,8 @@
 //   evaluate({id, 18}, fixed, loadedSpecialityRows, [&](const ErrorRow& e) { rows.push_back(e); });
 // A value that is no number raises DataError; the rows already given to the
 // sink stay with the caller.
+#include "form.h"
+
 #include <QString>
 
 #include <array>
@@ -61,7 +63,7 @@ struct ErrorRow {
 
 struct Organisation {
     qint64 id = 0;
-    int form = 18;
+    int form = CurFormID;
 };
 
 // A rule read a value that is no number. The run ends; rows already written stay.

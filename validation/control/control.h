@@ -7,6 +7,7 @@
 // Errors of the database (db::Error) and values that are no number
 // (validation::DataError) pass on to the caller; the error rows made so far
 // are kept in T_ERROR.
+#include "form.h"
 #include "report.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ class Connection;
 
 namespace trelon::control {
 
-inline constexpr int CurFormID = 18;
+using trelon::CurFormID;
 
 // The working context of the main window: the selected organisation.
 struct Context {

@@ -1,15 +1,15 @@
 #pragma once
 // The section catalogue as the workspace needs it: which loader a section
 // takes, its sub-pages, where breakdown rows live, the designed tab sheets.
+#include "form.h"
 #include <QString>
 
 #include <vector>
 
 namespace trelon::ws {
 
-inline constexpr int kFormId = 18;
+inline constexpr int kFormId = CurFormID;
 inline constexpr int kSectionCount = 44;
-inline const QString kTemplateCode = QStringLiteral("9999903_2015_P");
 inline const QString kWindowCaption = QStringLiteral("Форма № 1-Трелон (за 2014 год)");
 
 // Sections whose tab and grid are built from the layout tables.

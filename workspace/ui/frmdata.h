@@ -49,7 +49,7 @@ public:
 
     // Context as the other subsystems read it.
     int CurFormID() const { return ws_->form(); }
-    QString TemplateCode() const { return kTemplateCode; }
+    QString TemplateCode() const { return trelon::TemplateCode; }
     int TypeDB() const { return ws_->typeDB(); }
     int CurrentVO() const { return ws_->currentVO(); }
     int openSection() const;
