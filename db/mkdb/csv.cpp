@@ -25,7 +25,16 @@ CsvFile parseCsv(const QString& path, const QString& text) {
     bool wasQuoted = false;   // the current field was quoted
     bool anything = false;    // the current record has content
     int line = 1;
-    current.line = 1;
+    int start = 0;
+    static const QString directive = QStringLiteral("# table:");
+    if (text.startsWith(directive)) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'));
+        file.table = text.mid(directive.size(), end < 0 ? -1 : end - directive.size()).trimmed();
+        if (file.table.isEmpty()) fail(path, 1, QStringLiteral("не указано имя таблицы"));
+        start = end < 0 ? int(text.size()) : int(end) + 1;
+        line = 2;
+    }
+    current.line = line;
     auto endField = [&] {
         current.fields << field;
         field.clear();
@@ -42,7 +51,7 @@ CsvFile parseCsv(const QString& path, const QString& text) {
         wasQuoted = false;
     };
     const int n = int(text.size());
-    for (int i = 0; i < n; ++i) {
+    for (int i = start; i < n; ++i) {
         const QChar ch = text.at(i);
         if (quoted) {
             if (ch == QLatin1Char('"')) {
@@ -81,7 +90,7 @@ CsvFile parseCsv(const QString& path, const QString& text) {
     if (quoted) fail(path, line, QStringLiteral("незакрытая кавычка"));
     endRecord();
 
-    if (records.empty()) fail(path, 1, QStringLiteral("нет строки заголовка"));
+    if (records.empty()) fail(path, line, QStringLiteral("нет строки заголовка"));
     file.header = records.front().fields;
     QSet<QString> seen;
     for (const QString& h : file.header) {

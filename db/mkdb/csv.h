@@ -15,11 +15,13 @@ struct CsvRow {
 
 struct CsvFile {
     QString path;
+    QString table;  // from a first line "# table: NAME"; empty without one
     QStringList header;
     std::vector<CsvRow> rows;
 };
 
-// Parses text; errors (unterminated quote, a record with the wrong number of
+// A first line "# table: NAME" names the table a file fills, where the file
+// name cannot be the table's own. Parses text; errors (unterminated quote, a record with the wrong number of
 // fields, an empty or duplicate column name) throw db::Error naming path:line.
 CsvFile parseCsv(const QString& path, const QString& text);
 CsvFile readCsv(const QString& path);

@@ -32,8 +32,9 @@ QString readText(const QString& path) {
     return QString::fromUtf8(f.readAll());
 }
 
-// Header lines of a query file: "-- kind: rows|action" and "-- params: a, b"
-// ("none" for no parameters). Other comment lines before the SQL are notes.
+// Header lines of a query file: "-- kind: rows|action", "-- params: a, b"
+// ("none" for no parameters) and, where the file name cannot be the query's
+// own, "-- name: NAME". Other comment lines before the SQL are notes.
 SavedQuerySource parseQueryFile(const QString& path) {
     SavedQuerySource q;
     q.file = path;
@@ -48,7 +49,12 @@ SavedQuerySource parseQueryFile(const QString& path) {
         const QString line = raw.trimmed();
         if (!inBody && line.startsWith(QLatin1String("--"))) {
             const QString text = line.mid(2).trimmed();
-            if (text.startsWith(QLatin1String("kind:"))) {
+            if (text.startsWith(QLatin1String("name:"))) {
+                q.name = text.mid(5).trimmed();
+                if (!q.name.startsWith(QLatin1String("Q_"))) {
+                    fail(QStringLiteral("%1:%2: имя запроса должно начинаться с Q_").arg(path).arg(lineNo));
+                }
+            } else if (text.startsWith(QLatin1String("kind:"))) {
                 const QString v = text.mid(5).trimmed();
                 if (v == QLatin1String("rows")) q.kind = 1;
                 else if (v == QLatin1String("action")) q.kind = 2;
@@ -814,7 +820,10 @@ Sources loadSources(const QString& folder) {
         if (base == QLatin1String("cell_locks")) {
             s.locks = readCsv(path);
         } else {
-            s.tables[base] = readCsv(path);
+            CsvFile csv = readCsv(path);
+            const QString table = csv.table.isEmpty() ? base : csv.table;
+            if (s.tables.count(table)) fail(QStringLiteral("%1:1: таблица %2 уже заполнена другим файлом").arg(path, table));
+            s.tables[table] = std::move(csv);
         }
     }
     return s;

@@ -97,7 +97,7 @@ def t(s):
 
 def spec_columns(i):
     cols = set()
-    with open(os.path.join(HERE, '..', '..', 'db', 'queries', 'Q_R%d_SPEC.sql' % i), encoding='utf-8') as f:
+    with open(os.path.join(HERE, '..', '..', 'db', 'queries', 'Q_R%d_breakdown.sql' % i), encoding='utf-8') as f:
         for line in f:
             for part in line.replace(',', ' ').split():
                 if part.startswith('Sum_GR') and part.endswith('_R%d' % i):

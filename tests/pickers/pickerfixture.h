@@ -9,6 +9,8 @@
 #include "csv.h"
 #include "numbers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMap>
 
 #include <memory>
@@ -22,14 +24,15 @@ protected:
         conn = std::make_unique<trelon::db::Connection>(o);
         // The pickers' expectations name classifier entries: give them a small
         // fixed set, so that extending the shipped lists does not change them.
-        for (const char* t : {"T_DIC_SPEC", "T_DIC_NAUKA", "T_DIC_UGS", "T_DIC_OKSM"}) {
-            replaceTable(QString::fromLatin1(t));
+        const QDir folder(QStringLiteral(TRELON_SOURCE_DIR "/tests/pickers/classifiers"));
+        for (const QString& f : folder.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name)) {
+            replaceTable(folder.filePath(f));
         }
     }
-    void replaceTable(const QString& table) {
-        const auto csv = trelon::mkdb::readCsv(QStringLiteral(TRELON_SOURCE_DIR "/tests/pickers/classifiers/") + table +
-                                               QStringLiteral(".csv"));
-        const QString declared = conn->tableName(table);
+    // Replaces the rows of the table a CSV file fills (its "# table:" line or its name).
+    void replaceTable(const QString& file) {
+        const auto csv = trelon::mkdb::readCsv(file);
+        const QString declared = conn->tableName(csv.table.isEmpty() ? QFileInfo(file).completeBaseName() : csv.table);
         QMap<QString, QString> types;  // column (upper case) -> declared type
         trelon::db::Query info = conn->prepare(QStringLiteral("PRAGMA table_info(%1)").arg(declared));
         while (info.next()) types.insert(info.value(1).toString().toUpper(), info.value(2).toString());

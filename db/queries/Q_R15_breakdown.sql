@@ -1,3 +1,4 @@
+-- name: Q_R15_SPEC
 -- kind: rows
 -- params: org, form, one
 -- Breakdown rows of section 2.5.1; R15_KS: 1 list of 2009, 2 list of 2013.

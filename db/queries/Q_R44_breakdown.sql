@@ -1,3 +1,4 @@
+-- name: Q_R44_SPEC
 -- kind: rows
 -- params: org, form, one
 -- Programme rows of section 7.4 (add.).

@@ -1,3 +1,4 @@
+-- name: Q_R9_SPEC
 -- kind: rows
 -- params: org, form, one
 -- Breakdown rows of section 2.4.2; R9_KS is the classifier code.

@@ -1,3 +1,4 @@
+-- name: Q_R12_SPEC
 -- kind: rows
 -- params: org, form, one
 -- Breakdown rows of section 2.4.5 by state.

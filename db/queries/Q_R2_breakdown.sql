@@ -1,3 +1,4 @@
+-- name: Q_R2_SPEC
 -- kind: rows
 -- params: org, form, one
 -- Branches and representations of section 1.2; pr lists the kinds of programme implemented.

@@ -1,3 +1,4 @@
+-- name: Q_R37_SPEC
 -- kind: rows
 -- params: org, form, one
 -- Breakdown rows of section 5.5.

@@ -1,3 +1,4 @@
+-- name: Q_R17_SPEC
 -- kind: rows
 -- params: org, form, one
 -- Breakdown rows of section 2.5.3.

@@ -1,3 +1,4 @@
+-- name: Q_R4_SPEC
 -- kind: rows
 -- params: org, form, one
 -- Founders of section 1.4.

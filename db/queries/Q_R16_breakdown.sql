@@ -1,3 +1,4 @@
+-- name: Q_R16_SPEC
 -- kind: rows
 -- params: org, form, one
 -- Breakdown rows of section 2.5.2.

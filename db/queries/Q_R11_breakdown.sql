@@ -1,3 +1,4 @@
+-- name: Q_R11_SPEC
 -- kind: rows
 -- params: org, form, one
 -- Breakdown rows of section 2.4.4; R11_KS is the classifier code.
