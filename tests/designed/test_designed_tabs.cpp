@@ -9,7 +9,7 @@
 #include "messages.h"
 #include "paths.h"
 #include "pickerdialog.h"
-#include "tempdir.h"
+#include "mainwindowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,38 +31,17 @@ using namespace trelon::ws::designed;
 
 namespace {
 
-class DesignedTabsTest : public TempDirTest {
+class DesignedTabsTest : public MainWindowTest {
 protected:
     void open(int p1 = 0) {
-        fixture::makeDatabase(tmp_.path(), fixture::Head);
-        paths::setProgramFolderOverride(tmp_.path());
-        dm = std::make_unique<TDM>();
-        dm->connect();
-        dm->DBConn().exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME, P1) VALUES "
-                                         "(1000, 1000, 'Университет', ?1), (1001, 1000, 'Филиал', 0)"),
-                          {p1});
-        w = new TfrmData();
-        w->FormShow();
-        w->resize(1280, 860);
-        w->show();
-        QApplication::setActiveWindow(w);
-        if (!QTest::qWaitForWindowActive(w)) ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        openWindow(fixture::Head,
+                   QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME, P1) VALUES "
+                                  "(1000, 1000, 'Университет', ?1), (1001, 1000, 'Филиал', 0)"),
+                   {p1}, QSize(1280, 860));
     }
     void TearDown() override {
         setPickerLauncher({});
-        if (w) {
-            w->close();
-            delete w;
-        }
-        dm.reset();
-        paths::setProgramFolderOverride(QString());
-    }
-    QVariant stored(const QString& sql, const QVariantList& values = {}) {
-        db::OpenOptions o;
-        o.path = QDir(tmp_.path()).filePath(QStringLiteral("DB1TRL.mdb"));
-        o.holdLock = false;
-        db::Connection c(o);
-        return c.scalar(sql, values);
+        MainWindowTest::TearDown();
     }
     QVariant total(int section, int vo, int row, int col) {
         return stored(QStringLiteral("SELECT GR%1 FROM T_DATA WHERE ID = 1000 AND ID_VO = ?1 AND ID_SECTION = ?2 AND "
@@ -71,10 +50,6 @@ protected:
                       {vo, section, row});
     }
     QWidget* page(int section) { return w->pages()->widget(section - 1); }
-    void openTab(int section) {
-        w->pages()->setCurrentIndex(section - 1);
-        QApplication::processEvents();
-    }
     QTabWidget* subPages(int section) {
         return page(section)->findChild<QTabWidget*>(subPageControlName(section));
     }
@@ -126,8 +101,6 @@ protected:
     }
 
     msg::Recorder messages;
-    std::unique_ptr<TDM> dm;
-    TfrmData* w = nullptr;
 };
 
 TEST_F(DesignedTabsTest, EveryClassifierTabHasItsControlsAndOpensOnItsTotals) {

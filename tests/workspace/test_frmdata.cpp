@@ -10,7 +10,7 @@
 #include "settings.h"
 #include "shelltreeview.h"
 #include "zip.h"
-#include "tempdir.h"
+#include "mainwindowtest.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -33,43 +33,15 @@ using namespace trelon::ws;
 
 namespace {
 
-class FrmDataTest : public TempDirTest {
+class FrmDataTest : public MainWindowTest {
 protected:
     void open(fixture::Kind kind = fixture::Head) {
-        fixture::makeDatabase(tmp_.path(), kind);
-        paths::setProgramFolderOverride(tmp_.path());
-        dm = std::make_unique<TDM>();
-        dm->connect();
-        if (kind == fixture::Head) {
-            dm->DBConn().exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES "
-                                             "(1000, 1000, 'Университет'), (1001, 1000, 'Филиал')"));
-        } else {
-            dm->DBConn().exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES "
-                                             "(77770000, 0, 'Филиал')"));
-        }
-        w = new TfrmData();
-        w->FormShow();
-        w->resize(1200, 800);
-        w->show();
-        QApplication::setActiveWindow(w);
-        // Without a window manager (a bare X server) the window is shown but never active.
-        if (!QTest::qWaitForWindowActive(w)) ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    }
-    void TearDown() override {
-        if (w) {
-            w->close();
-            delete w;
-        }
-        dm.reset();
-        paths::setProgramFolderOverride(QString());
-    }
-    // Reads the database with a connection of its own.
-    QVariant stored(const QString& sql, const QVariantList& values = {}) {
-        db::OpenOptions o;
-        o.path = QDir(tmp_.path()).filePath(QStringLiteral("DB1TRL.mdb"));
-        o.holdLock = false;
-        db::Connection c(o);
-        return c.scalar(sql, values);
+        openWindow(kind,
+                   kind == fixture::Head ? QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES "
+                                                          "(1000, 1000, 'Университет'), (1001, 1000, 'Филиал')")
+                                         : QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES "
+                                                          "(77770000, 0, 'Филиал')"),
+                   {}, QSize(1200, 800));
     }
     double figure(int section, int row, int col, int org = 1000) {
         return stored(QStringLiteral("SELECT GR%1 FROM T_DATA WHERE ID = ?1 AND ID_VO = 0 AND ID_SECTION = ?2 AND "
@@ -77,10 +49,6 @@ protected:
                           .arg(col),
                       {org, section, row})
             .toDouble();
-    }
-    void openTab(int section) {
-        w->pages()->setCurrentIndex(section - 1);
-        QApplication::processEvents();
     }
     // The index of a stored row and a column number (from 1) in a grid.
     QModelIndex cell(FigureTableView* v, int idRow, int col) {
@@ -102,8 +70,6 @@ protected:
     QLineEdit* editor(FigureTableView* v) { return qobject_cast<QLineEdit*>(v->indexWidget(v->currentIndex())); }
 
     msg::Recorder messages;
-    std::unique_ptr<TDM> dm;
-    TfrmData* w = nullptr;
 };
 
 TEST_F(FrmDataTest, EverySectionHasItsTabAtItsPageIndex) {
