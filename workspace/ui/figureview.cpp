@@ -110,7 +110,7 @@ FigureTableView::FigureTableView(QWidget* parent) : QTableView(parent) {
     connect(header_, &QHeaderView::sectionResized, this, [this](int col, int, int size) {
         if (col < frozenCount_) {
             frozen_->setColumnWidth(col, size);
-            updateFrozenGeometry();
+            if (!layingOut_) updateFrozenGeometry();
         }
     });
 }
@@ -132,11 +132,14 @@ void FigureTableView::applyLayout() {
     header_->setTitles(titles);
     frozenHeader_->setTitles(titles);
     frozenCount_ = def.frozenColumns;
+    // The frozen view follows once all widths are set, not after each one.
+    layingOut_ = true;
     for (int i = 0; i < int(def.columns.size()); ++i) {
         setColumnWidth(i, def.columns[size_t(i)].width);
         frozen_->setColumnWidth(i, def.columns[size_t(i)].width);
         frozen_->setColumnHidden(i, i >= frozenCount_);
     }
+    layingOut_ = false;
     frozen_->setVisible(frozenCount_ > 0);
     updateFrozenGeometry();
 }

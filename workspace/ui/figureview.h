@@ -57,6 +57,7 @@ private:
     MultiLevelHeaderView* header_ = nullptr;
     MultiLevelHeaderView* frozenHeader_ = nullptr;
     int frozenCount_ = 0;
+    bool layingOut_ = false;
     int cursorRow_ = -1;  // ID_ROW
     int cursorCol_ = -1;
 };

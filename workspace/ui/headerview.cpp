@@ -34,11 +34,26 @@ MultiLevelHeaderView::MultiLevelHeaderView(QWidget* parent) : QHeaderView(Qt::Ho
 
 void MultiLevelHeaderView::setTitles(const QStringList& titles) {
     layout_ = layoutHeader(titles);
+    measured_.valid = false;
     updateGeometry();
     viewport()->update();
 }
 
 std::vector<int> MultiLevelHeaderView::rowHeights() const {
+    std::vector<int> widths(size_t(std::max(0, count())));
+    for (int i = 0; i < count(); ++i) widths[size_t(i)] = sectionSize(i);
+    const QFont f = font();
+    if (!measured_.valid || measured_.widths != widths || measured_.font != f) {
+        measured_.heights = measureRowHeights();
+        measured_.widths = std::move(widths);
+        measured_.font = f;
+        measured_.valid = true;
+        ++measurements_;
+    }
+    return measured_.heights;
+}
+
+std::vector<int> MultiLevelHeaderView::measureRowHeights() const {
     const QFontMetrics fm(font());
     std::vector<int> h(size_t(layout_.rows), fm.height() + kPad);
     auto width = [this](const HeaderCell& c) {

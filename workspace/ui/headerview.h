@@ -12,14 +12,27 @@ public:
     explicit MultiLevelHeaderView(QWidget* parent = nullptr);
     void setTitles(const QStringList& titles);
     QSize sizeHint() const override;
-    // Height of each header row at the current column widths.
+    // Height of each header row at the current column widths, measured once
+    // per titles, widths and font: the views ask for it on every layout pass.
     std::vector<int> rowHeights() const;
+    // How often the rows were measured (tests).
+    int measurements() const { return measurements_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    std::vector<int> measureRowHeights() const;
+
     HeaderLayout layout_;
+    struct Measured {
+        bool valid = false;
+        std::vector<int> widths;
+        QFont font;
+        std::vector<int> heights;
+    };
+    mutable Measured measured_;
+    mutable int measurements_ = 0;
 };
 
 }  // namespace trelon::ws

@@ -1,0 +1,75 @@
+// The multi-level column header: its row heights follow the titles, the
+// column widths and the font, and are measured once for each of them.
+#include "headerview.h"
+
+#include <gtest/gtest.h>
+
+#include <QStandardItemModel>
+#include <QTableView>
+
+using namespace trelon::ws;
+
+namespace {
+
+const QStringList kTitles = {
+    QStringLiteral("Численность студентов на конец года|всего|3"),
+    QStringLiteral("Численность студентов на конец года|из них обучающихся по прямым договорам|4"),
+    QStringLiteral("Примечание|5"),
+};
+
+struct Grid {
+    QStandardItemModel model{2, 3};
+    QTableView view;
+    MultiLevelHeaderView* header = new MultiLevelHeaderView(&view);
+    Grid(const QList<int>& widths, const QFont& font = QFont()) {
+        view.setHorizontalHeader(header);
+        view.setModel(&model);
+        header->setFont(font);
+        header->setTitles(kTitles);
+        for (int i = 0; i < widths.size(); ++i) header->resizeSection(i, widths[i]);
+    }
+};
+
+}  // namespace
+
+TEST(MultiLevelHeaderView, MeasuresOncePerTitlesWidthsAndFontWithTheResultOfAFreshHeader) {
+    Grid g({120, 120, 80});
+    const std::vector<int> wide = g.header->rowHeights();
+    ASSERT_EQ(wide.size(), 3u);
+    const int n = g.header->measurements();
+    g.header->sizeHint();
+    g.header->rowHeights();
+    EXPECT_EQ(g.header->measurements(), n) << "asked again at the same widths";
+
+    struct Case {
+        const char* what;
+        std::function<void(Grid&)> change;
+        QList<int> widths;
+        QFont font;
+    };
+    QFont big;
+    big.setPointSize(big.pointSize() * 2);
+    const std::vector<Case> cases = {
+        {"narrower column", [](Grid& x) { x.header->resizeSection(1, 60); }, {120, 60, 80}, QFont()},
+        {"larger font", [&](Grid& x) { x.header->setFont(big); }, {120, 60, 80}, big},
+        {"wider again", [](Grid& x) { x.header->resizeSection(1, 120); }, {120, 120, 80}, big},
+    };
+    std::vector<int> before = wide;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int m = g.header->measurements();
+        c.change(g);
+        const std::vector<int> now = g.header->rowHeights();
+        EXPECT_EQ(g.header->measurements(), m + 1);
+        EXPECT_NE(now, before);
+        Grid fresh(c.widths, c.font);
+        EXPECT_EQ(now, fresh.header->rowHeights());
+        EXPECT_EQ(g.header->sizeHint().height(), fresh.header->sizeHint().height());
+        before = now;
+    }
+    // New titles are measured anew.
+    const int m = g.header->measurements();
+    g.header->setTitles({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    EXPECT_EQ(g.header->rowHeights().size(), 1u);
+    EXPECT_EQ(g.header->measurements(), m + 1);
+}
