@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -70,6 +71,20 @@ const DopHeading kDopHeadings[] = {
       "Раздел 7.3. (Доп.) заполняют вузы и их филиалы военной и силовой направленности (стр.01 и стр.02), "
       "медицинской направленности (стр.03), сельскохозяйственной направленности (стр.04) ",
       "Код по ОКЕИ: человек-792"}},
+};
+
+// The section tabs. The page about to be shown is announced before the page
+// control shows it, so its content is built while it is still hidden.
+class SectionTabs : public QTabWidget {
+public:
+    SectionTabs(QWidget* parent, std::function<void(int)> aboutToShow) : QTabWidget(parent) {
+        auto* bar = new QTabBar(this);
+        // Connected before the page control's own connection, so it runs first.
+        connect(bar, &QTabBar::currentChanged, this, [f = std::move(aboutToShow)](int i) {
+            if (i >= 0) f(i);
+        });
+        setTabBar(bar);
+    }
 };
 
 }  // namespace
@@ -117,7 +132,8 @@ TfrmData* TfrmData::createAndShow() {
 
 QAction* TfrmData::action(const QString& name) const { return actions_.value(name); }
 
-FigureTableView* TfrmData::gridView(int section, bool appendix) const {
+FigureTableView* TfrmData::gridView(int section, bool appendix) {
+    sectionPage(section);
     return (appendix ? appendixViews_ : views_).value(section);
 }
 
@@ -173,7 +189,7 @@ void TfrmData::buildWindow() {
 
     splitter_ = new QSplitter(Qt::Vertical, central);
     splitter_->setObjectName(QStringLiteral("cxSplitter1"));
-    pages_ = new QTabWidget(splitter_);
+    pages_ = new SectionTabs(splitter_, [this](int index) { sectionPage(index + 1); });
     pages_->setObjectName(QStringLiteral("cxPageControl1"));
     pages_->setUsesScrollButtons(true);
     pages_->setElideMode(Qt::ElideNone);
@@ -318,36 +334,21 @@ service::DatabaseHooks TfrmData::databaseHooks() {
 
 void TfrmData::DataGrid() {
     ws_->buildPlan();
-    std::map<int, const SectionPlan*> built;
-    for (const auto& p : ws_->plan()) built[p.section] = &p;
     switching_ = true;
+    built_.assign(kSectionCount + 1, false);
+    // Every sheet stands at its index from the start; its content is built
+    // just before it is first shown (or first asked for by sectionPage).
     for (int s = 1; s <= kSectionCount; ++s) {
-        QWidget* page = nullptr;
-        QString caption;
-        const auto it = built.find(s);
+        const SectionPlan* p = planOf(s);
         const DesignedSheet* d = designedSheet(s);
-        if (it != built.end() && it->second->ownTab) {
-            page = buildSectionPage(*it->second);
-            caption = it->second->tabCaption;
+        auto* page = new QWidget(pages_);
+        QString caption;
+        if (p && p->ownTab) {
+            page->setObjectName(p->tabName);
+            caption = p->tabCaption;
         } else {
-            // Designed sheets: their content is filled by the classifier and list sections.
-            page = new QWidget(pages_);
             page->setObjectName(d ? QString::fromUtf8(d->objectName) : QStringLiteral("cxTab%1").arg(s));
             caption = d ? QString::fromUtf8(d->caption) : QStringLiteral("Раздел %1").arg(s);
-            auto* lay = new QVBoxLayout(page);
-            lay->setContentsMargins(0, 0, 0, 0);
-            lay->setSpacing(2);
-            for (const auto& h : kDopHeadings) {
-                if (h.section != s) continue;
-                lay->addWidget(makeLabel(page, QString(), QString::fromUtf8(h.lines[0]), Qt::AlignCenter, false));
-                lay->addWidget(makeLabel(page, QString(), QString::fromUtf8(h.lines[1]), Qt::AlignLeft, true));
-                lay->addWidget(makeLabel(page, QString(), QString::fromUtf8(h.lines[2]), Qt::AlignLeft, false));
-            }
-            if (it != built.end()) {
-                lay->addWidget(makeGrid(ws_->grid(s, false), it->second->grid.objectName), 1);
-            } else if (!subPageControlName(s).isEmpty()) {
-                designed::fillDesignedPage(*this, page, s);
-            }
         }
         page->setProperty("Tag", s);
         pages_->insertTab(s - 1, page, caption);
@@ -358,10 +359,47 @@ void TfrmData::DataGrid() {
     cxPageControl1Change();
 }
 
-QWidget* TfrmData::buildSectionPage(const SectionPlan& p) {
+const SectionPlan* TfrmData::planOf(int s) const {
+    for (const auto& p : ws_->plan()) {
+        if (p.section == s) return &p;
+    }
+    return nullptr;
+}
+
+QWidget* TfrmData::sectionPage(int s) {
+    QWidget* page = pages_->widget(s - 1);
+    if (page && s < int(built_.size()) && !built_[size_t(s)]) {
+        built_[size_t(s)] = true;
+        buildPage(s, page);
+    }
+    return page;
+}
+
+void TfrmData::buildPage(int s, QWidget* page) {
+    const SectionPlan* p = planOf(s);
+    if (p && p->ownTab) {
+        buildSectionPage(*p, page);
+        return;
+    }
+    // Designed sheets: their content is filled by the classifier and list sections.
+    auto* lay = new QVBoxLayout(page);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    for (const auto& h : kDopHeadings) {
+        if (h.section != s) continue;
+        lay->addWidget(makeLabel(page, QString(), QString::fromUtf8(h.lines[0]), Qt::AlignCenter, false));
+        lay->addWidget(makeLabel(page, QString(), QString::fromUtf8(h.lines[1]), Qt::AlignLeft, true));
+        lay->addWidget(makeLabel(page, QString(), QString::fromUtf8(h.lines[2]), Qt::AlignLeft, false));
+    }
+    if (p) {
+        lay->addWidget(makeGrid(ws_->grid(s, false), p->grid.objectName), 1);
+    } else if (!subPageControlName(s).isEmpty()) {
+        designed::fillDesignedPage(*this, page, s);
+    }
+}
+
+void TfrmData::buildSectionPage(const SectionPlan& p, QWidget* page) {
     const int s = p.section;
-    auto* page = new QWidget(pages_);
-    page->setObjectName(p.tabName);
     auto* lay = new QVBoxLayout(page);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -410,7 +448,6 @@ QWidget* TfrmData::buildSectionPage(const SectionPlan& p) {
     }
     if (!p.footer.isEmpty())
         lay->addWidget(makeLabel(page, QStringLiteral("lblFOOTER_%1").arg(s), p.footer, Qt::AlignLeft, false));
-    return page;
 }
 
 FigureTableView* TfrmData::makeGrid(FigureGrid* grid, const QString& name) {

@@ -40,7 +40,11 @@ public:
     Workspace& workspace() { return *ws_; }
     QTabWidget* pages() const { return pages_; }
     QAction* action(const QString& name) const;
-    FigureTableView* gridView(int section, bool appendix = false) const;
+    // The grid of a built section; its tab is built first if it was not yet.
+    FigureTableView* gridView(int section, bool appendix = false);
+    // The tab sheet of a section with its controls. A sheet's content is
+    // built when it is first shown or first asked for here.
+    QWidget* sectionPage(int section);
     // The protocol panel's preview (frxPreview1) and the panel itself.
     report::ReportView* protocolPreview() const { return preview_; }
     QFrame* protocolPanel() const { return protocol_; }
@@ -98,7 +102,9 @@ private:
     QAction* addCommand(QMenu* menu, const char* name, const QString& caption, void (TfrmData::*slot)(), int tag = 0);
     QAction* addSubMenu(const char* name, const QString& caption, QStyle::StandardPixmap icon);
     void DataGrid();
-    QWidget* buildSectionPage(const SectionPlan& p);
+    const SectionPlan* planOf(int section) const;
+    void buildPage(int section, QWidget* page);
+    void buildSectionPage(const SectionPlan& p, QWidget* page);
     FigureTableView* makeGrid(FigureGrid* grid, const QString& name);
     void afterLoad();
     void applyBranchRule();
@@ -124,6 +130,7 @@ private:
         std::function<db::RecordSet*()> source;
     };
     std::vector<DesignedGrid> designed_;
+    std::vector<bool> built_;  // by section: the sheet's content exists
     bool shown_ = false;
     bool switching_ = false;
     const QEvent* lastWheel_ = nullptr;
