@@ -119,8 +119,8 @@ void applyRepairs(db::Connection& c) {
     t.commit();
 }
 
-int activateDataModule(TDM& dm, std::optional<int>* typeDB) {
-    dm.connect();
+int activateDataModule(TDM& dm, std::optional<int>* typeDB, Reconnect reconnect) {
+    if (reconnect == Reconnect::Always || !dm.isConnected()) dm.connect();
     db::Connection& c = dm.DBConn();
     const int kind = readTypeDB(c);
     if (typeDB) *typeDB = kind;
@@ -130,10 +130,11 @@ int activateDataModule(TDM& dm, std::optional<int>* typeDB) {
     return kind;
 }
 
-Activation activateDatabase(TDM& dm, const std::function<void(db::Connection&)>& openWindowDatasets) {
+Activation activateDatabase(TDM& dm, const std::function<void(db::Connection&)>& openWindowDatasets,
+                            Reconnect reconnect) {
     Activation result;
     try {
-        activateDataModule(dm, &result.typeDB);
+        activateDataModule(dm, &result.typeDB, reconnect);
         if (openWindowDatasets) openWindowDatasets(dm.DBConn());
         result.ok = true;
     } catch (const std::exception& e) {

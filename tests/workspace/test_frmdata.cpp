@@ -148,6 +148,28 @@ TEST_F(FrmDataTest, ASheetIsBuiltWhenFirstShownAndShowsItsContentAtOnce) {
     EXPECT_TRUE(messages.messages().empty());
 }
 
+TEST_F(FrmDataTest, ShowingTakesTheConnectionStartUpOpenedAndALaterActivationReconnects) {
+    fixture::makeDatabase(tmp_.path(), fixture::Head);
+    paths::setProgramFolderOverride(tmp_.path());
+    dm = std::make_unique<TDM>();
+    dm->connect();
+    dm->DBConn().exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES (1000, 1000, 'Университет')"));
+    // A temporary table lives as long as the connection that made it.
+    dm->DBConn().exec(QStringLiteral("CREATE TEMP TABLE opened_at_start (x)"));
+    const QString sameConnection =
+        QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE name = 'opened_at_start'");
+    w = new TfrmData();
+    w->FormShow();
+    EXPECT_EQ(dm->DBConn().scalar(sameConnection).toInt(), 1);
+    EXPECT_EQ(w->workspace().selectedOrganisation()->id, 1000);
+    ASSERT_NE(w->gridView(1), nullptr);
+    EXPECT_GT(w->gridView(1)->model()->rowCount(), 0);
+
+    EXPECT_TRUE(w->DbActivate());
+    EXPECT_EQ(dm->DBConn().scalar(sameConnection).toInt(), 0);
+    EXPECT_TRUE(messages.messages().empty());
+}
+
 TEST_F(FrmDataTest, ToolbarFollowsTheKindOfDatabaseAndTheSelectedOrganisation) {
     open();
     const struct {

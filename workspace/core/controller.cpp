@@ -99,7 +99,11 @@ bool Workspace::activate() {
         }
     } else {
         // Reports its own failure; the kind read so far stays.
-        const Activation a = activateDatabase(*DM, [this](db::Connection&) { readOrganisationList(); });
+        // The first activation takes the connection start-up has just opened:
+        // keying the database costs as much as the rest of the start.
+        const Activation a = activateDatabase(*DM, [this](db::Connection&) { readOrganisationList(); },
+                                              activated_ ? Reconnect::Always : Reconnect::UnlessOpen);
+        activated_ = true;
         if (a.typeDB) typeDB_ = *a.typeDB;
         ok = a.ok;
     }

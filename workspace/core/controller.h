@@ -113,6 +113,7 @@ private:
     LoadPlan loaded_;
     int loadedOrg_ = 0;
     bool isLoaded_ = false;
+    bool activated_ = false;
 };
 
 }  // namespace trelon::ws
