@@ -16,8 +16,14 @@ Workspace::~Workspace() = default;
 
 const Organisation* Workspace::selectedOrganisation() const {
     if (!hasSelection_) return nullptr;
-    for (const auto& o : orgs_) {
-        if (o.id == selectedId_) return &o;
+    // Asked for at every painted cell: the place found since the list or the
+    // selection last changed is taken again.
+    if (selectedIndex_ < orgs_.size() && orgs_[selectedIndex_].id == selectedId_) return &orgs_[selectedIndex_];
+    for (size_t i = 0; i < orgs_.size(); ++i) {
+        if (orgs_[i].id == selectedId_) {
+            selectedIndex_ = i;
+            return &orgs_[i];
+        }
     }
     return nullptr;
 }
@@ -113,6 +119,7 @@ bool Workspace::activate() {
 
 void Workspace::readOrganisationList() {
     orgs_ = readOrganisations(conn());
+    selectedIndex_ = size_t(-1);
     bool found = false;
     for (const auto& o : orgs_) found = found || (hasSelection_ && o.id == selectedId_);
     if (!found) {
@@ -127,6 +134,7 @@ void Workspace::selectOrganisation(int id) {
         if (o.id == id) {
             selectedId_ = id;
             hasSelection_ = true;
+            selectedIndex_ = size_t(-1);
         }
     }
     reload();

@@ -101,6 +101,7 @@ private:
     int typeDB_ = 0;
     std::vector<Organisation> orgs_;
     int selectedId_ = 0;
+    mutable size_t selectedIndex_ = size_t(-1);  // where selectedId_ was found
     bool hasSelection_ = false;
     int section_ = 1;
     std::map<int, int> subPages_;

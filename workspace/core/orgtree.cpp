@@ -26,16 +26,15 @@ OrgTree::OrgTree(std::vector<Organisation> list) : list_(std::move(list)) {
     const int n = int(list_.size());
     children_.assign(size_t(n), {});
     parent_.assign(size_t(n), -1);
+    // The first organisation of each ID, as a search from the top finds it.
+    byId_.reserve(list_.size());
+    for (int i = 0; i < n; ++i) byId_.emplace(list_[size_t(i)].id, i);
     for (int i = 0; i < n; ++i) {
         const Organisation& o = list_[size_t(i)];
         int parent = -1;
         if (o.parentId != o.id) {
-            for (int j = 0; j < n; ++j) {
-                if (j != i && list_[size_t(j)].id == o.parentId) {
-                    parent = j;
-                    break;
-                }
-            }
+            const auto it = byId_.find(o.parentId);
+            if (it != byId_.end()) parent = it->second;
         }
         parent_[size_t(i)] = parent;
         if (parent < 0) {
@@ -55,10 +54,8 @@ QString OrgTree::path(int index) const {
 }
 
 int OrgTree::indexOfId(int id) const {
-    for (size_t i = 0; i < list_.size(); ++i) {
-        if (list_[i].id == id) return int(i);
-    }
-    return -1;
+    const auto it = byId_.find(id);
+    return it == byId_.end() ? -1 : it->second;
 }
 
 }  // namespace trelon::ws
