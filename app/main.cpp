@@ -1,5 +1,6 @@
 #include "branchdialog.h"
 #include "dm.h"
+#include "firstpaint.h"
 #include "frmdata.h"
 #include "messagebox.h"
 #include "programworkspace.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     trelon::msg::installMessageBoxes();
     trelon::setWindowFactory({showMainWindow, showBranchNameDialog});
+    trelon::bench::quitAfterFirstPaintIfAsked(QStringLiteral("frmData"));
     trelon::TDM dm;
     // No window means the start was refused or failed, after its message.
     if (!dm.DataModuleCreate() && !anyWindowOpen()) return 1;
