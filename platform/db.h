@@ -84,6 +84,9 @@ private:
         QString sql;
     };
     SavedDef findSaved(const QString& name);
+    // Opens and keys the file and reads it once; false (closed) when that
+    // read fails and throwOnFailure is false.
+    bool openKeyed(const OpenOptions& options, const QByteArray& key, bool throwOnFailure);
     [[noreturn]] void fail(const QString& what);
 
     sqlite3* db_ = nullptr;
@@ -150,6 +153,13 @@ private:
     QString savepoint_;
     bool open_ = true;
 };
+
+// PBKDF2 with HMAC-SHA1 (RFC 8018): `length` bytes from `iterations` rounds.
+QByteArray pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int iterations, int length);
+// The key SQLCipher derives from `password` for the database file at `path`
+// (over the salt in its first 16 bytes), as its raw-key text "x'…'"; empty
+// when the file has no salt to read.
+QByteArray derivedKey(const QString& path, const QByteArray& password);
 
 // The engine's lock file beside a database: its name is the database's base
 // name up to the first "." plus ".ldb", in lower case.
