@@ -621,14 +621,16 @@ bool Query::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE
 double Query::doubleValue(int i) const { return sqlite3_column_double(stmt_, i); }
 qint64 Query::integerValue(int i) const { return sqlite3_column_int64(stmt_, i); }
 
-QVariant Query::value(const QString& name) const {
+int Query::requiredColumn(const QString& name) const {
     const int i = columnIndex(name);
     if (i < 0) {
         throw Error(label_.isEmpty() ? QStringLiteral("Поле %1 не найдено").arg(name)
                                      : QStringLiteral("Запрос %1: поле %2 не найдено").arg(label_, name));
     }
-    return value(i);
+    return i;
 }
+
+QVariant Query::value(const QString& name) const { return value(requiredColumn(name)); }
 
 std::vector<QVariantList> Query::all() {
     std::vector<QVariantList> rows;

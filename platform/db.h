@@ -120,6 +120,7 @@ public:
     int columnIndex(const QString& name) const;  // -1 when absent; any case
     QVariant value(int i) const;
     QVariant value(const QString& name) const;  // throws when absent
+    int requiredColumn(const QString& name) const;  // columnIndex, throwing as value(name) does
     // Typed reads without a QVariant, for bulk reads of figures.
     bool isNull(int i) const;
     double doubleValue(int i) const;  // NULL reads 0

@@ -8,13 +8,21 @@ std::vector<Organisation> readOrganisations(db::Connection& c) {
     const int iii = q.columnIndex(QStringLiteral("iii"));
     const int ter = q.columnIndex(QStringLiteral("TER"));
     const int okogu = q.columnIndex(QStringLiteral("OKOGU"));
+    int id = -1, parentId = -1, name = -1, p1 = -1;
     while (q.next()) {
+        // Columns found by name at the first organisation, not at every one.
+        if (id < 0) {
+            id = q.requiredColumn(QStringLiteral("ID"));
+            parentId = q.requiredColumn(QStringLiteral("PARENT_ID"));
+            name = q.requiredColumn(QStringLiteral("NAME"));
+            p1 = q.requiredColumn(QStringLiteral("P1"));
+        }
         Organisation o;
-        o.id = q.value(QStringLiteral("ID")).toInt();
-        o.parentId = q.value(QStringLiteral("PARENT_ID")).toInt();
-        o.name = q.value(QStringLiteral("NAME")).toString().left(50);
+        o.id = q.value(id).toInt();
+        o.parentId = q.value(parentId).toInt();
+        o.name = q.value(name).toString().left(50);
         o.okogu = okogu < 0 ? QString() : q.value(okogu).toString();
-        o.p1 = q.value(QStringLiteral("P1"));
+        o.p1 = q.value(p1);
         o.ter = ter < 0 ? QString() : q.value(ter).toString();
         o.image = iii < 0 ? 0 : q.value(iii).toInt();
         out.push_back(o);
