@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QStandardItemModel>
+#include <QAbstractTableModel>
 #include <QTableView>
 
 using namespace trelon::ws;
@@ -17,10 +17,38 @@ const QStringList kTitles = {
     QStringLiteral("Примечание|5"),
 };
 
+// Counts how often a title's whole text is measured as a plain header would.
+class CountingHeader : public MultiLevelHeaderView {
+public:
+    using MultiLevelHeaderView::MultiLevelHeaderView;
+    mutable int contents = 0;
+
+protected:
+    QSize sectionSizeFromContents(int i) const override {
+        ++contents;
+        return MultiLevelHeaderView::sectionSizeFromContents(i);
+    }
+};
+
+class Rows : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex& = {}) const override { return rows_; }
+    int columnCount(const QModelIndex& = {}) const override { return 3; }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+    void reset(int rows) {
+        beginResetModel();
+        rows_ = rows;
+        endResetModel();
+    }
+
+private:
+    int rows_ = 2;
+};
+
 struct Grid {
-    QStandardItemModel model{2, 3};
+    Rows model;
     QTableView view;
-    MultiLevelHeaderView* header = new MultiLevelHeaderView(&view);
+    CountingHeader* header = new CountingHeader(&view);
     Grid(const QList<int>& widths, const QFont& font = QFont()) {
         view.setHorizontalHeader(header);
         view.setModel(&model);
@@ -67,6 +95,14 @@ TEST(MultiLevelHeaderView, MeasuresOncePerTitlesWidthsAndFontWithTheResultOfAFre
         EXPECT_EQ(g.header->sizeHint().height(), fresh.header->sizeHint().height());
         before = now;
     }
+    // A reset of the rows (every load of a section) measures nothing again.
+    g.header->sizeHint();
+    const int measured = g.header->measurements(), contents = g.header->contents;
+    g.model.reset(5);
+    EXPECT_EQ(g.header->sizeHint().height(), Grid({120, 120, 80}, big).header->sizeHint().height());
+    EXPECT_EQ(g.header->measurements(), measured);
+    EXPECT_EQ(g.header->contents, contents);
+
     // New titles are measured anew.
     const int m = g.header->measurements();
     g.header->setTitles({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});

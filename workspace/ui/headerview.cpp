@@ -45,6 +45,8 @@ std::vector<int> MultiLevelHeaderView::rowHeights() const {
     const QFont f = font();
     if (!measured_.valid || measured_.widths != widths || measured_.font != f) {
         measured_.heights = measureRowHeights();
+        // The plain header's hint measures every title's whole text: only its width is used.
+        measured_.width = QHeaderView::sizeHint().width();
         measured_.widths = std::move(widths);
         measured_.font = f;
         measured_.valid = true;
@@ -81,12 +83,10 @@ std::vector<int> MultiLevelHeaderView::measureRowHeights() const {
 }
 
 QSize MultiLevelHeaderView::sizeHint() const {
-    QSize s = QHeaderView::sizeHint();
-    if (layout_.cells.empty()) return s;
+    if (layout_.cells.empty()) return QHeaderView::sizeHint();
     int total = 0;
     for (int v : rowHeights()) total += v;
-    s.setHeight(std::min(total, 400));
-    return s;
+    return QSize(measured_.width, std::min(total, 400));
 }
 
 void MultiLevelHeaderView::paintEvent(QPaintEvent*) {

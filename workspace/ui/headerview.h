@@ -30,6 +30,7 @@ private:
         std::vector<int> widths;
         QFont font;
         std::vector<int> heights;
+        int width = 0;
     };
     mutable Measured measured_;
     mutable int measurements_ = 0;
