@@ -148,6 +148,34 @@ TEST_F(FrmDataTest, ASheetIsBuiltWhenFirstShownAndShowsItsContentAtOnce) {
     EXPECT_TRUE(messages.messages().empty());
 }
 
+TEST_F(FrmDataTest, SwitchingTabsLeavesTheGridsOfTheOtherTabsAlone) {
+    open();
+    openTab(5);
+    openTab(8);
+    openTab(6);
+    FigureTableView* v5 = w->gridView(5);
+    auto* totals8 = w->sectionPage(8)->findChild<FigureTableView*>(QStringLiteral("DBGridEh46"));
+    ASSERT_NE(totals8, nullptr);
+    int resets5 = 0, resets8 = 0;
+    QObject::connect(v5->model(), &QAbstractItemModel::modelReset, [&] { ++resets5; });
+    QObject::connect(totals8->model(), &QAbstractItemModel::modelReset, [&] { ++resets8; });
+    openTab(7);
+    openTab(9);
+    openTab(6);
+    EXPECT_EQ(resets5, 0);
+    EXPECT_EQ(resets8, 0);
+    EXPECT_EQ(v5->model()->rowCount(), 0);
+    EXPECT_EQ(totals8->model()->rowCount(), 0);
+    // Its own tab loads it, leaving it empties it again.
+    openTab(5);
+    EXPECT_GT(resets5, 0);
+    EXPECT_GT(v5->model()->rowCount(), 0);
+    openTab(8);
+    EXPECT_EQ(v5->model()->rowCount(), 0);
+    EXPECT_GT(totals8->model()->rowCount(), 0);
+    EXPECT_TRUE(messages.messages().empty());
+}
+
 TEST_F(FrmDataTest, ShowingTakesTheConnectionStartUpOpenedAndALaterActivationReconnects) {
     fixture::makeDatabase(tmp_.path(), fixture::Head);
     paths::setProgramFolderOverride(tmp_.path());

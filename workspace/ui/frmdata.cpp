@@ -97,9 +97,12 @@ TfrmData::TfrmData(std::unique_ptr<Workspace> workspace, QWidget* parent)
     resize(1000, 700);
     ws_->aboutToUnload = [this] {
         for (auto* v : loadedViews()) v->rememberCursor();
-        for (auto* m : models_) m->detach();
+        // Only the grids that show rows change; the others stay as they are.
+        for (auto* m : models_) {
+            if (m->grid()->recordSet()) m->detach();
+        }
         for (auto& d : designed_) {
-            d.view->figureModel()->detach();
+            if (d.view->figureModel()->grid()->recordSet()) d.view->figureModel()->detach();
             d.view->figureModel()->grid()->bind(nullptr, 0);
         }
     };
@@ -483,12 +486,14 @@ void TfrmData::chooseFormOfStudy(int section, int item) {
 }
 
 void TfrmData::afterLoad() {
-    for (auto* m : models_) m->attach();
+    for (auto* m : models_) {
+        if (m->isDetached() || m->grid()->recordSet()) m->attach();
+    }
     const int loadedSection = ws_->loadedPlan().section;
     for (auto& d : designed_) {
         FigureTableModel* m = d.view->figureModel();
         m->grid()->bind(d.section == loadedSection ? d.source() : nullptr, loadedSection);
-        m->attach();
+        if (m->isDetached() || m->grid()->recordSet()) m->attach();
     }
     for (auto* v : loadedViews()) v->restoreCursor();
     applyBranchRule();
