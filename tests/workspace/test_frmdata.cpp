@@ -139,12 +139,24 @@ TEST_F(FrmDataTest, ASheetIsBuiltWhenFirstShownAndShowsItsContentAtOnce) {
     QApplication::processEvents();
     EXPECT_EQ(sub->tabText(sub->currentIndex()), "Итоговые строки");
     EXPECT_GT(pages->widget(7)->findChild<FigureTableView*>(QStringLiteral("DBGridEh46"))->model()->rowCount(), 0);
+    // Its sub-pages the same way.
+    EXPECT_EQ(pages->widget(7)->findChild<FigureTableView*>(QStringLiteral("DBGridEh42")), nullptr);
+    sub->setCurrentIndex(0);
+    auto* breakdown = pages->widget(7)->findChild<FigureTableView*>(QStringLiteral("DBGridEh42"));
+    ASSERT_NE(breakdown, nullptr);
+    EXPECT_TRUE(breakdown->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(w->workspace().loadedPlan().subPage, 0);
+    EXPECT_EQ(pages->widget(7)->findChild<FigureTableView*>(QStringLiteral("DBGridEh1")), nullptr);
 
-    // Asking for a sheet builds it without showing it or loading its section.
+    // Asking for a sheet builds it, sub-pages and all, without showing it or loading its section.
     QWidget* page = w->sectionPage(26);
     EXPECT_NE(page->findChild<QLabel*>(QStringLiteral("lblName_26")), nullptr);
+    for (const char* name : {"DBGridEh22", "DBGridEh23", "DBGridEh25", "DBGridEh44"})
+        EXPECT_NE(w->sectionPage(9)->findChild<FigureTableView*>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(pages->currentIndex(), 7);
     EXPECT_EQ(w->workspace().openSection(), 8);
+    EXPECT_EQ(w->workspace().loadedPlan().subPage, 0);
     EXPECT_TRUE(messages.messages().empty());
 }
 

@@ -12,6 +12,7 @@
 #include "dm.h"
 #include "report_view.h"
 
+#include "lazytabs.h"
 #include "messages.h"
 #include "orgchooser.h"
 
@@ -26,7 +27,6 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -71,20 +71,6 @@ const DopHeading kDopHeadings[] = {
       "Раздел 7.3. (Доп.) заполняют вузы и их филиалы военной и силовой направленности (стр.01 и стр.02), "
       "медицинской направленности (стр.03), сельскохозяйственной направленности (стр.04) ",
       "Код по ОКЕИ: человек-792"}},
-};
-
-// The section tabs. The page about to be shown is announced before the page
-// control shows it, so its content is built while it is still hidden.
-class SectionTabs : public QTabWidget {
-public:
-    SectionTabs(QWidget* parent, std::function<void(int)> aboutToShow) : QTabWidget(parent) {
-        auto* bar = new QTabBar(this);
-        // Connected before the page control's own connection, so it runs first.
-        connect(bar, &QTabBar::currentChanged, this, [f = std::move(aboutToShow)](int i) {
-            if (i >= 0) f(i);
-        });
-        setTabBar(bar);
-    }
 };
 
 }  // namespace
@@ -132,6 +118,8 @@ TfrmData* TfrmData::createAndShow() {
     w->showMaximized();
     return w.release();
 }
+
+QTabWidget* TfrmData::pages() const { return pages_; }
 
 QAction* TfrmData::action(const QString& name) const { return actions_.value(name); }
 
@@ -192,7 +180,7 @@ void TfrmData::buildWindow() {
 
     splitter_ = new QSplitter(Qt::Vertical, central);
     splitter_->setObjectName(QStringLiteral("cxSplitter1"));
-    pages_ = new SectionTabs(splitter_, [this](int index) { sectionPage(index + 1); });
+    pages_ = new LazyTabs(splitter_);
     pages_->setObjectName(QStringLiteral("cxPageControl1"));
     pages_->setUsesScrollButtons(true);
     pages_->setElideMode(Qt::ElideNone);
@@ -338,7 +326,6 @@ service::DatabaseHooks TfrmData::databaseHooks() {
 void TfrmData::DataGrid() {
     ws_->buildPlan();
     switching_ = true;
-    built_.assign(kSectionCount + 1, false);
     // Every sheet stands at its index from the start; its content is built
     // just before it is first shown (or first asked for by sectionPage).
     for (int s = 1; s <= kSectionCount; ++s) {
@@ -354,6 +341,7 @@ void TfrmData::DataGrid() {
             caption = d ? QString::fromUtf8(d->caption) : QStringLiteral("Раздел %1").arg(s);
         }
         page->setProperty("Tag", s);
+        pages_->setBuilder(page, [this, s, page] { buildPage(s, page); });
         pages_->insertTab(s - 1, page, caption);
     }
     pages_->setCurrentIndex(0);
@@ -371,10 +359,10 @@ const SectionPlan* TfrmData::planOf(int s) const {
 
 QWidget* TfrmData::sectionPage(int s) {
     QWidget* page = pages_->widget(s - 1);
-    if (page && s < int(built_.size()) && !built_[size_t(s)]) {
-        built_[size_t(s)] = true;
-        buildPage(s, page);
-    }
+    if (!page) return nullptr;
+    pages_->build(s - 1);
+    // Sub-pages too: every control of the sheet is there for the asking.
+    for (auto* sub : page->findChildren<LazyTabs*>()) sub->buildAll();
     return page;
 }
 

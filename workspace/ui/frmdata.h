@@ -24,6 +24,7 @@ class ProtocolPanel;
 
 namespace trelon::ws {
 
+class LazyTabs;
 class OrgChooser;
 
 class TfrmData : public QMainWindow {
@@ -38,7 +39,7 @@ public:
     static TfrmData* createAndShow();
 
     Workspace& workspace() { return *ws_; }
-    QTabWidget* pages() const { return pages_; }
+    QTabWidget* pages() const;
     QAction* action(const QString& name) const;
     // The grid of a built section; its tab is built first if it was not yet.
     FigureTableView* gridView(int section, bool appendix = false);
@@ -117,7 +118,7 @@ private:
     QMap<QString, QAction*> actions_;
     OrgChooser* chooser_ = nullptr;
     QLabel* info_ = nullptr;
-    QTabWidget* pages_ = nullptr;
+    LazyTabs* pages_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QFrame* protocol_ = nullptr;
     report::ReportView* preview_ = nullptr;
@@ -130,7 +131,6 @@ private:
         std::function<db::RecordSet*()> source;
     };
     std::vector<DesignedGrid> designed_;
-    std::vector<bool> built_;  // by section: the sheet's content exists
     bool shown_ = false;
     bool switching_ = false;
     const QEvent* lastWheel_ = nullptr;
