@@ -27,7 +27,9 @@ protected:
             QTimer::singleShot(0, this, [] {
                 rusage u{};
                 getrusage(RUSAGE_SELF, &u);
-                std::printf("painted %ld\n", u.ru_maxrss);
+                const long cpuUs = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000L + u.ru_utime.tv_usec +
+                                   u.ru_stime.tv_usec;
+                std::printf("painted %ld %ld\n", u.ru_maxrss, cpuUs);
                 std::fflush(stdout);
                 QApplication::closeAllWindows();
                 QApplication::quit();

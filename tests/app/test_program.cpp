@@ -58,8 +58,9 @@ TEST_F(ProgramTest, AskedToReportTheFirstDrawingItEndsOnceTheMainWindowIsDrawn) 
     int rc = -1;
     const QString out = runProgram(&rc, QStringLiteral("TRELON_QUIT_AFTER_PAINT"));
     EXPECT_EQ(rc, 0);
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^painted (\\d+)\n$")).match(out);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^painted (\\d+) (\\d+)\n$")).match(out);
     ASSERT_TRUE(m.hasMatch()) << out.toStdString();
     EXPECT_GT(m.captured(1).toLongLong(), 1000) << "peak memory in kB";
+    EXPECT_GT(m.captured(2).toLongLong(), 1000) << "processor time in µs";
     EXPECT_FALSE(QFile::exists(path(paths::names::DatabaseLock))) << "closing the window closes the database";
 }

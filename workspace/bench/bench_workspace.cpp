@@ -4,8 +4,10 @@
 //   window (the program's own report of its first paint), with one head
 //   organisation and the rest its branches. Each iteration first starts the
 //   floor, a bare main window holding a table view from the same build,
-//   measured the same way. Counters: medians of both, their ratio, peak
-//   memory of both; under X also when another X client saw the window mapped.
+//   measured the same way. Counters: medians of both, their ratio, the
+//   processor time each used up to the drawing (what of the wall time was
+//   work, not the machine's load), peak memory of both; under X also when
+//   another X client saw the window mapped.
 // BM_SwitchToEveryTab/first and /again: a head organisation with ten branches,
 //   every section filled; every section tab and every sub-page in turn, each
 //   switch timed to the end of its drawing, on a fresh window and then once
@@ -34,6 +36,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -109,6 +112,7 @@ struct Started {
     double paintedMs = 0;
     double mappedMs = -1;
     double peakMB = 0;
+    double cpuMs = 0;  // the program's processor time up to the drawing
 };
 
 // Starts `exe`, waits for its report of the first drawing, then for its end.
@@ -136,8 +140,9 @@ Started startProgram(const QString& exe, MapWatch& watch) {
     r.paintedMs = msSince(t);
     if (watch.active() && r.mappedMs < 0 && watch.mapped()) r.mappedMs = r.paintedMs;
     const QList<QByteArray> words = out.trimmed().split(' ');
-    if (words.size() != 2 || words[0] != "painted") throw std::runtime_error("unexpected report: " + out.toStdString());
+    if (words.size() != 3 || words[0] != "painted") throw std::runtime_error("unexpected report: " + out.toStdString());
     r.peakMB = words[1].toDouble() / 1024;
+    r.cpuMs = words[2].toDouble() / 1000;
     if (!p.waitForFinished(120000)) p.kill();
     return r;
 }
@@ -181,7 +186,7 @@ void BM_StartUp(benchmark::State& state) {
     // The first start adds the fixed rows of the first section; the files get cached.
     startProgram(folder.exe, watch);
     startProgram(bare, watch);
-    std::vector<double> ms, floorMs, mapped, floorMapped;
+    std::vector<double> ms, floorMs, mapped, floorMapped, cpu, floorCpu;
     double peak = 0, floorPeak = 0;
     for (auto _ : state) {
         const Started f = startProgram(bare, watch);
@@ -191,6 +196,8 @@ void BM_StartUp(benchmark::State& state) {
         floorMs.push_back(f.paintedMs);
         mapped.push_back(s.mappedMs);
         floorMapped.push_back(f.mappedMs);
+        cpu.push_back(s.cpuMs);
+        floorCpu.push_back(f.cpuMs);
         peak = std::max(peak, s.peakMB);
         floorPeak = std::max(floorPeak, f.peakMB);
     }
@@ -198,6 +205,8 @@ void BM_StartUp(benchmark::State& state) {
     state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
     state.counters["floor_ms"] = median(floorMs);
     state.counters["ratio"] = median(ms) / median(floorMs);
+    state.counters["cpu_ms"] = median(cpu);
+    state.counters["floor_cpu_ms"] = median(floorCpu);
     state.counters["peak_MB"] = peak;
     state.counters["floor_peak_MB"] = floorPeak;
     if (watch.active()) {
@@ -264,21 +273,33 @@ private:
 
 // Runs `act`, then the event loop until the window has been drawn and draws
 // no more; returns the milliseconds from the start of `act` to the last drawing.
+struct Wait {
+    double ms = 0;     // wall clock
+    double cpuMs = 0;  // this thread's processor time in the same span
+};
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 template <class F>
-double untilDrawn(Paints& paints, F act) {
+Wait untilDrawn(Paints& paints, F act) {
     QElapsedTimer t;
+    const double cpu0 = threadCpuMs();
     t.start();
     const int before = paints.count;
     act();
     while (paints.count == before && t.elapsed() < 5000) QApplication::processEvents();
-    double last = msSince(t);
+    Wait w{msSince(t), threadCpuMs() - cpu0};
     for (int settled = paints.count, i = 0; i < 10; ++i) {
         QApplication::processEvents();
         if (paints.count == settled) break;
         settled = paints.count;
-        last = msSince(t);
+        w = {msSince(t), threadCpuMs() - cpu0};
     }
-    return last;
+    return w;
 }
 
 struct Window {
@@ -304,7 +325,7 @@ struct Window {
 
 struct Switch {
     QString tab;
-    double ms;
+    Wait wait;
 };
 
 // Every section tab in turn and, on a tab with sub-pages, each of its sub-pages.
@@ -314,8 +335,8 @@ std::vector<Switch> visitEveryTab(Window& win) {
     for (int s = 1; s <= kSectionCount; ++s) {
         if (!pages->isTabEnabled(s - 1)) continue;
         const int from = pages->currentIndex();
-        const double ms = untilDrawn(*win.paints, [&] { pages->setCurrentIndex(s - 1); });
-        if (from != s - 1) out.push_back({QString::number(s), ms});
+        const Wait w = untilDrawn(*win.paints, [&] { pages->setCurrentIndex(s - 1); });
+        if (from != s - 1) out.push_back({QString::number(s), w});
         auto* sub = pages->widget(s - 1)->findChild<QTabWidget*>(subPageControlName(s));
         if (!sub || subPageControlName(s).isEmpty()) continue;
         for (int i = 0; i < sub->count(); ++i) {
@@ -328,24 +349,39 @@ std::vector<Switch> visitEveryTab(Window& win) {
 }
 
 Switch slowestOf(const std::vector<Switch>& v) {
-    return *std::max_element(v.begin(), v.end(), [](const Switch& a, const Switch& b) { return a.ms < b.ms; });
+    return *std::max_element(v.begin(), v.end(),
+                             [](const Switch& a, const Switch& b) { return a.wait.ms < b.wait.ms; });
 }
 
-// One pass over every tab per iteration, timed by its slowest switch.
+// One pass over every tab per iteration, timed by its slowest switch. The
+// processor time of the switches shows what of a wall time the machine's
+// load added.
 template <class Pass>
 void timePasses(benchmark::State& state, Pass pass) {
-    std::vector<double> ms;
-    Switch slowest{QString(), -1};
+    std::vector<double> ms, cpu;
+    Switch slowest{QString(), {-1, 0}};
+    double slowestCpu = 0;
+    QString slowestCpuTab;
     for (auto _ : state) {
         const std::vector<Switch> v = pass();
         const Switch s = slowestOf(v);
-        state.SetIterationTime(s.ms / 1000);
-        if (s.ms > slowest.ms) slowest = s;
-        for (const auto& x : v) ms.push_back(x.ms);
+        state.SetIterationTime(s.wait.ms / 1000);
+        if (s.wait.ms > slowest.wait.ms) slowest = s;
+        for (const auto& x : v) {
+            ms.push_back(x.wait.ms);
+            cpu.push_back(x.wait.cpuMs);
+            if (x.wait.cpuMs > slowestCpu) {
+                slowestCpu = x.wait.cpuMs;
+                slowestCpuTab = x.tab;
+            }
+        }
     }
     state.counters["median_ms"] = median(ms);
+    state.counters["median_cpu_ms"] = median(cpu);
+    state.counters["slowest_cpu_ms"] = slowestCpu;
     state.counters["switches"] = double(ms.size()) / double(state.iterations());
-    state.SetLabel("slowest: tab " + slowest.tab.toStdString());
+    state.SetLabel("slowest: tab " + slowest.tab.toStdString() + ", by processor time: tab " +
+                   slowestCpuTab.toStdString());
 }
 
 void BM_SwitchToEveryTabFirst(benchmark::State& state) {
@@ -390,7 +426,7 @@ void BM_TypedCell(benchmark::State& state) {
         return;
     }
     db::RecordSet* rs = win.w->workspace().dataset(Dataset::Data);
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     int v = 0, row = 0;
     for (auto _ : state) {
         // Typing opens the editor; the key that leaves the row is timed.
@@ -403,17 +439,20 @@ void BM_TypedCell(benchmark::State& state) {
             state.SkipWithError("typing opened no editor");
             return;
         }
-        const double t = untilDrawn(*win.paints, [&] { QTest::keyClick(editor, Qt::Key_Down); });
+        const Wait t = untilDrawn(*win.paints, [&] { QTest::keyClick(editor, Qt::Key_Down); });
         if (rs->isEditing()) {
             state.SkipWithError("the row was not committed");
             return;
         }
-        state.SetIterationTime(t / 1000);
-        ms.push_back(t);
+        state.SetIterationTime(t.ms / 1000);
+        ms.push_back(t.ms);
+        cpu.push_back(t.cpuMs);
         row = (row + 1) % 2;
     }
     state.counters["median_ms"] = median(ms);
     state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
+    state.counters["median_cpu_ms"] = median(cpu);
+    state.counters["max_cpu_ms"] = *std::max_element(cpu.begin(), cpu.end());
     state.SetLabel("section " + std::to_string(s));
 }
 BENCHMARK(BM_TypedCell)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
