@@ -35,6 +35,7 @@ MultiLevelHeaderView::MultiLevelHeaderView(QWidget* parent) : QHeaderView(Qt::Ho
 void MultiLevelHeaderView::setTitles(const QStringList& titles) {
     layout_ = layoutHeader(titles);
     measured_.valid = false;
+    wrapped_.clear();
     updateGeometry();
     viewport()->update();
 }
@@ -82,6 +83,16 @@ std::vector<int> MultiLevelHeaderView::measureRowHeights() const {
     return h;
 }
 
+const QString& MultiLevelHeaderView::wrappedTitle(size_t cell, int width, const QPainter& p) const {
+    if (wrapped_.size() != layout_.cells.size() || wrappedFont_ != p.font()) {
+        wrapped_.assign(layout_.cells.size(), {-1, QString()});
+        wrappedFont_ = p.font();
+    }
+    auto& w = wrapped_[cell];
+    if (w.first != width) w = {width, wrappable(p.fontMetrics(), layout_.cells[cell].text, width)};
+    return w.second;
+}
+
 QSize MultiLevelHeaderView::sizeHint() const {
     if (layout_.cells.empty()) return QHeaderView::sizeHint();
     int total = 0;
@@ -97,7 +108,8 @@ void MultiLevelHeaderView::paintEvent(QPaintEvent*) {
     for (size_t i = 0; i < h.size(); ++i) y[i + 1] = y[i] + h[i];
     const int stretch = viewport()->height() - y.back();  // extra height goes to the top row
     for (auto& v : y) v += (&v == &y[0]) ? 0 : std::max(0, stretch);
-    for (const auto& c : layout_.cells) {
+    for (size_t ci = 0; ci < layout_.cells.size(); ++ci) {
+        const HeaderCell& c = layout_.cells[ci];
         if (c.firstCol >= count()) continue;
         int left = -1, right = -1;
         for (int i = c.firstCol; i <= c.lastCol && i < count(); ++i) {
@@ -120,7 +132,7 @@ void MultiLevelHeaderView::paintEvent(QPaintEvent*) {
         p.drawRect(r.adjusted(0, 0, -1, -1));
         p.setPen(palette().color(QPalette::ButtonText));
         const QRect text = r.adjusted(2, 1, -2, -1);
-        p.drawText(text, Qt::TextWordWrap | Qt::AlignCenter, wrappable(p.fontMetrics(), c.text, text.width()));
+        p.drawText(text, Qt::TextWordWrap | Qt::AlignCenter, wrappedTitle(ci, text.width(), p));
     }
 }
 

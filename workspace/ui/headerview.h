@@ -4,6 +4,8 @@
 
 #include <QHeaderView>
 
+class QPainter;
+
 namespace trelon::ws {
 
 class MultiLevelHeaderView : public QHeaderView {
@@ -23,6 +25,8 @@ protected:
 
 private:
     std::vector<int> measureRowHeights() const;
+    // A title broken for its width, kept while the width and font stay.
+    const QString& wrappedTitle(size_t cell, int width, const QPainter& p) const;
 
     HeaderLayout layout_;
     struct Measured {
@@ -33,6 +37,8 @@ private:
         int width = 0;
     };
     mutable Measured measured_;
+    mutable std::vector<std::pair<int, QString>> wrapped_;  // per cell: width, text
+    mutable QFont wrappedFont_;
     mutable int measurements_ = 0;
 };
 
