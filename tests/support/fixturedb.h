@@ -31,3 +31,18 @@ QString writeNonDatabase(const QString& folder, const QString& fileName = QStrin
 QString sourceFolder();
 
 }  // namespace trelon::fixture
+
+namespace trelon::db {
+class Connection;
+}
+
+namespace trelon::fixture {
+
+// Figures of organisation `id` as a fully filled form has them, for
+// benchmarks: every layout row of form 18 (forms of study 1, 3, 5 in sections
+// 2.4.1 to 2.4.5, else 0; not sections 1.2, 1.4 and 7.4 доп.), `breakdown`
+// classifier rows under each row that has them, and `programmes` rows of
+// section 7.4 доп. Values are mostly whole, some with one decimal.
+void fillFigures(db::Connection& c, qint64 id, int breakdown, int programmes);
+
+}  // namespace trelon::fixture
