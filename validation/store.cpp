@@ -2,6 +2,8 @@
 
 #include "db.h"
 
+#include <set>
+
 namespace trelon::validation {
 
 namespace {
@@ -12,52 +14,76 @@ QString valueColumns(const QString& table) {
     return cols.join(QStringLiteral(", "));
 }
 
-void readValues(const db::Query& q, int first, FigureRow& row) {
-    for (int c = kFirstColumn; c <= kLastColumn; ++c) {
-        const QVariant v = q.value(first + c - kFirstColumn);
-        const int type = v.typeId();
-        if (type == QMetaType::Double || type == QMetaType::LongLong)
-            row.set(c, v.toDouble());
-        else
-            row.setNotNumber(c);  // NULL, text or blob
-    }
-}
-
-// Figure rows of a select whose columns are ID_VO, ID_SECTION, ID_ROW,
-// DIC_VAL, then `extra` columns, then GR3..GR34.
-std::vector<FigureRow> readRows(db::Query& q, int extra) {
-    std::vector<FigureRow> out;
-    while (q.next()) {
-        FigureRow row;
-        row.vo = q.value(0).toInt();
-        row.section = q.value(1).toInt();
-        row.row = q.value(2).toInt();
-        row.dicVal = q.value(3).toLongLong();
-        if (extra) row.kodName = q.value(4).toString();
-        readValues(q, 4 + extra, row);
-        out.push_back(std::move(row));
-    }
-    return out;
-}
+constexpr int FirstValue = 6;  // columns before GR3 in the reader's select
 
 }  // namespace
 
-OrganisationRows loadFigures(db::Connection& c, qint64 organisation, int form) {
+FigureReader::FigureReader(db::Connection& c, int form)
+    : q_(std::make_unique<db::Query>(c.prepare(QStringLiteral(
+          "SELECT d.ID_VO, d.ID_SECTION, d.ID_ROW, d.DIC_VAL, s.ID_DIC IS NOT NULL, s.KOD_NAME, %1 FROM T_DATA d "
+          "LEFT JOIN T_DIC_SPEC s ON d.DIC_VAL <> 0 AND s.ID_DIC = d.DIC_VAL "
+          "WHERE d.ID = ?1 AND d.ID_FORM = ?2 "
+          "ORDER BY d.ID_VO, d.ID_SECTION, d.ID_ROW, d.DIC_VAL, d.rowid")
+                                                        .arg(valueColumns(QStringLiteral("d")))))) {
+    q_->bind(2, form);
+}
+
+FigureReader::~FigureReader() = default;
+
+OrganisationRows FigureReader::read(qint64 organisation) {
+    db::Query& q = *q_;
+    q.reset();
+    q.bind(1, organisation);
     OrganisationRows out;
-    db::Query fixed = c.prepare(QStringLiteral(
-        "SELECT d.ID_VO, d.ID_SECTION, d.ID_ROW, d.DIC_VAL, %1 FROM T_DATA d "
-        "WHERE d.ID = ?1 AND d.ID_FORM = ?2 AND d.DIC_VAL = 0 "
-        "ORDER BY d.ID, d.ID_FORM, d.ID_VO, d.ID_SECTION, d.ID_ROW, d.rowid").arg(valueColumns("d")));
-    fixed.bind(1, organisation).bind(2, form);
-    out.fixed = readRows(fixed, 0);
-    db::Query spec = c.prepare(QStringLiteral(
-        "SELECT d.ID_VO, d.ID_SECTION, d.ID_ROW, d.DIC_VAL, s.KOD_NAME, %1 FROM T_DATA d "
-        "INNER JOIN T_DIC_SPEC s ON s.ID_DIC = d.DIC_VAL "
-        "WHERE d.ID = ?1 AND d.ID_FORM = ?2 AND d.ID_SECTION = 8 AND d.ID_ROW <= 2 AND d.DIC_VAL <> 0 "
-        "ORDER BY d.ID, d.ID_FORM, d.ID_VO, d.ID_SECTION, d.ID_ROW, d.DIC_VAL, d.rowid").arg(valueColumns("d")));
-    spec.bind(1, organisation).bind(2, form);
-    out.specialities = readRows(spec, 1);
+    while (q.next()) {
+        FigureRow row;
+        row.vo = int(q.integerValue(0));
+        row.section = int(q.integerValue(1));
+        row.row = int(q.integerValue(2));
+        row.dicVal = q.integerValue(3);
+        row.classified = q.integerValue(4) != 0;
+        if (row.classified && row.section == kSpecialitySection && row.row <= 2) row.kodName = q.value(5).toString();
+        for (int c = kFirstColumn; c <= kLastColumn; ++c) {
+            const int i = FirstValue + c - kFirstColumn;
+            if (q.isNumber(i))
+                row.set(c, q.doubleValue(i));
+            else
+                row.setNotNumber(c);  // NULL, text or blob
+        }
+        if (row.dicVal == 0)
+            out.fixed.push_back(std::move(row));
+        else if (row.section == kSpecialitySection && row.row <= 2 && row.classified)
+            out.specialities.push_back(std::move(row));
+        else
+            out.breakdown.push_back(std::move(row));
+    }
     return out;
+}
+
+OrganisationRows loadFigures(db::Connection& c, qint64 organisation, int form) {
+    return FigureReader(c, form).read(organisation);
+}
+
+bool hasFixedRowData(const OrganisationRows& rows) {
+    for (const FigureRow& r : rows.fixed)
+        if (r.hasData()) return true;
+    return false;
+}
+
+bool hasData(const OrganisationRows& rows) {
+    if (hasFixedRowData(rows)) return true;
+    for (const auto* kind : {&rows.specialities, &rows.breakdown})
+        for (const FigureRow& r : *kind)
+            if (r.hasData()) return true;
+    return false;
+}
+
+std::vector<int> sectionsWithData(const OrganisationRows& rows) {
+    std::set<int> filled;
+    for (const auto* kind : {&rows.fixed, &rows.specialities, &rows.breakdown})
+        for (const FigureRow& r : *kind)
+            if (r.hasData()) filled.insert(r.section);
+    return {filled.begin(), filled.end()};
 }
 
 void clearErrors(db::Connection& c) { c.exec(QStringLiteral("DELETE FROM T_ERROR")); }
@@ -77,9 +103,8 @@ void writeErrors(db::Connection& c, const std::vector<ErrorRow>& rows) {
     t.commit();
 }
 
-int checkOrganisation(db::Connection& c, const Organisation& org) {
-    OrganisationRows rows = loadFigures(c, org.id, org.form);
-    const Figures fixed(std::move(rows.fixed));
+int checkOrganisation(db::Connection& c, const Organisation& org, const OrganisationRows& rows) {
+    const Figures fixed(rows.fixed);
     std::vector<ErrorRow> errors;
     try {
         evaluate(org, fixed, rows.specialities, [&](const ErrorRow& e) { errors.push_back(e); });
@@ -89,6 +114,10 @@ int checkOrganisation(db::Connection& c, const Organisation& org) {
     }
     writeErrors(c, errors);
     return int(errors.size());
+}
+
+int checkOrganisation(db::Connection& c, const Organisation& org) {
+    return checkOrganisation(c, org, loadFigures(c, org.id, org.form));
 }
 
 }  // namespace trelon::validation
