@@ -74,6 +74,13 @@ FigureRows read(db::Connection& c, const QString& where, const QVariantList& val
     return rows;
 }
 
+template <size_t N>
+bool positiveSum(const std::array<double, N>& gr, std::uint32_t missing) {
+    if (missing) return false;
+    double sum = 0;
+    for (double v : gr) sum += v;
+    return sum > 0;
+}
 
 QCollator& collator() {
     static QCollator c = [] {
@@ -103,8 +110,8 @@ int indexOfValue(const QString& field, int first, int count) {
 
 }  // namespace
 
-bool FigureRow::hasPositiveSum() const { return rowHasData(gr, missing != 0); }
-bool ProgrammeRow::hasPositiveSum() const { return rowHasData(gr, missing != 0); }
+bool FigureRow::hasPositiveSum() const { return positiveSum(gr, missing); }
+bool ProgrammeRow::hasPositiveSum() const { return positiveSum(gr, missing); }
 
 FigureRows readOrganisationRows(db::Connection& c, qint64 id, int formId) {
     return read(c, QStringLiteral("WHERE ID = ?1 AND ID_FORM = ?2"), {id, formId});

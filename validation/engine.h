@@ -43,8 +43,6 @@ struct FigureRow {
         values[size_t(column - kFirstColumn)] = v;
         notNumber &= ~(std::uint64_t(1) << (column - kFirstColumn));
     }
-    // See rowHasData().
-    bool hasData() const { return rowHasData(values, notNumber != 0); }
     void setNotNumber(int column) {
         values[size_t(column - kFirstColumn)] = 0;
         notNumber |= std::uint64_t(1) << (column - kFirstColumn);

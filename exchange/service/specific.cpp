@@ -11,7 +11,6 @@ namespace trelon::service {
 namespace {
 
 constexpr int EnrolmentSection = 9;  // 2.4.2
-constexpr int EnrolmentColumn = 5;   // first-year enrolment
 
 bool isEnrolmentRow(int section, int row) { return section == EnrolmentSection && row >= 1 && row <= 3; }
 
@@ -116,11 +115,9 @@ double total(const Enrolment& org) {
 
 void EnrolmentReading::add(qint64 id, const QString& name, const validation::OrganisationRows& rows) {
     Enrolment e{id, name, {}};
-    for (const validation::FigureRow& r : rows.breakdown) {
+    for (const validation::BreakdownRow& r : rows.breakdown) {
         if (!isEnrolmentRow(r.section, r.row)) continue;
-        e.rows.push_back({r.vo, r.dicVal,
-                          r.hasNumber(EnrolmentColumn) ? std::optional<double>(r.value(EnrolmentColumn)) : std::nullopt,
-                          r.classified});
+        e.rows.push_back({r.vo, r.dicVal, r.gr5IsNumber ? std::optional<double>(r.gr5) : std::nullopt, r.classified});
     }
     if (!e.rows.empty()) organisations_.push_back(std::move(e));
 }

@@ -10,14 +10,13 @@
 #include "messages.h"
 #include "outputfile.h"
 #include "paths.h"
+#include "peakmemory.h"
 #include "settings.h"
 #include "xml.h"
 #include "zip.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -95,14 +94,6 @@ struct AnswerYes {
     }
 };
 
-qint64 statusKb(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(qsizetype(strlen(field))).trimmed().split(' ').front().toLongLong();
-    return -1;
-}
-
 // In a child process: one whole merge of `zip`; prints the resident memory
 // before it, the peak after reading the file and the peak after replacing, in kB.
 int measureChild(const QString& folder, const QString& zip) {
@@ -110,23 +101,17 @@ int measureChild(const QString& folder, const QString& zip) {
     AnswerYes yes;
     LoadData w(Head);
     w.FormShow();
-    const qint64 before = statusKb("VmRSS:");
+    const qint64 before = bench::residentKb();
     w.chooseFile(zip);
-    const qint64 read = statusKb("VmHWM:");
+    const qint64 read = bench::peakKb();
     if (!w.dxBarButtonReloadDataOUClick()) return 1;
-    const qint64 merged = statusKb("VmHWM:");
-    printf("%lld %lld %lld\n", static_cast<long long>(before), static_cast<long long>(read),
-           static_cast<long long>(merged));
+    bench::printPeaks({before, read, bench::peakKb()});
     return 0;
 }
 
 void peakCounters(benchmark::State& state, int mb) {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--measure-merge"), setup().folder(), setup().file(mb)});
-    child.waitForFinished(-1);
-    const QList<QByteArray> kb = child.readAllStandardOutput().trimmed().split(' ');
-    if (child.exitCode() != 0 || kb.size() != 3) {
+    const std::vector<qint64> kb = bench::childPeaks({QStringLiteral("--measure-merge"), setup().folder(), setup().file(mb)});
+    if (kb.size() != 3) {
         state.SkipWithError("the measuring child failed");
         return;
     }
@@ -134,10 +119,10 @@ void peakCounters(benchmark::State& state, int mb) {
     // after reading (document and rows), and after the replacing transaction
     // (which adds the database's page cache).
     const double xml = double(setup().xmlBytes[mb]);
-    const double read = double(kb[1].toLongLong() - kb[0].toLongLong()) * 1024;
-    const double merged = double(kb[2].toLongLong() - kb[0].toLongLong()) * 1024;
+    const double read = double(kb[1] - kb[0]) * 1024;
+    const double merged = double(kb[2] - kb[0]) * 1024;
     state.counters["xml_MB"] = xml / 1e6;
-    state.counters["peak_MB"] = double(kb[2].toLongLong()) / 1024;
+    state.counters["peak_MB"] = double(kb[2]) / 1024;
     state.counters["read_per_xml_byte"] = read / xml;
     state.counters["merge_per_xml_byte"] = merged / xml;
 }

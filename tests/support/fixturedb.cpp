@@ -47,9 +47,6 @@ QString makeDatabase(const QString& folder, Kind kind, int release, int major) {
     return makeDatabase(folder, o);
 }
 
-namespace {
-
-// Under which fixed rows of a classifier section breakdown rows stand.
 std::vector<int> breakdownParents(int section) {
     if (section >= 8 && section <= 11) return {1, 2, 3};
     if (section == 12) return {2, 3, 5, 6};
@@ -57,8 +54,6 @@ std::vector<int> breakdownParents(int section) {
     if (section == 37) return {1};
     return {};
 }
-
-}  // namespace
 
 void fillFigures(db::Connection& c, qint64 id, int breakdown, int programmes) {
     db::Transaction t(c);

@@ -3,6 +3,8 @@
 // keyed with the build's password. Tests compare contents, never bytes.
 #include <QString>
 
+#include <vector>
+
 namespace trelon::fixture {
 
 enum Kind { Head = 0, Branch = 1 };
@@ -37,6 +39,9 @@ class Connection;
 }
 
 namespace trelon::fixture {
+
+// Fixed rows of a classifier section under which breakdown rows stand.
+std::vector<int> breakdownParents(int section);
 
 // Figures of organisation `id` as a fully filled form has them, for
 // benchmarks: every layout row of form 18 (forms of study 1, 3, 5 in sections

@@ -39,9 +39,9 @@ std::optional<Institution> institution(db::Connection& c, qint64 id) {
 class RuleRun {
 public:
     RuleRun(db::Connection& c, int form) : c_(c), t_(c), form_(form) { validation::clearErrors(c); }
-    void check(qint64 id, const validation::OrganisationRows& rows) {
+    void check(qint64 id, validation::OrganisationRows rows) {
         try {
-            written_ += validation::checkOrganisation(c_, {id, form_}, rows);
+            written_ += validation::checkOrganisation(c_, {id, form_}, std::move(rows));
         } catch (...) {
             try {
                 t_.commit();
@@ -65,12 +65,12 @@ private:
 }  // namespace
 
 bool hasFixedRowData(db::Connection& c, qint64 organisation, int form) {
-    return validation::hasFixedRowData(validation::loadFigures(c, organisation, form));
+    return validation::loadFigures(c, organisation, form).fixedData;
 }
 
 std::vector<RequiredSection> missingRequiredSections(db::Connection& c, const validation::OrganisationRows& rows,
                                                      int form) {
-    const std::vector<int> filled = validation::sectionsWithData(rows);
+    const std::vector<int>& filled = rows.sectionsWithData;
     db::Query q = c.prepare(QStringLiteral(
         "SELECT ID_SECTION, NAME_SHORT FROM T_SECTION WHERE ID_FORM = ?1 AND InRep = 1 ORDER BY ID_SECTION"));
     q.bind(1, form);
@@ -125,14 +125,14 @@ report::Dataset organisationProtocol(db::Connection& c, qint64 organisation, int
 }  // namespace
 
 PanelChange controlRun(db::Connection& c, const Context& ctx) {
-    const validation::OrganisationRows rows = validation::loadFigures(c, ctx.organisation, ctx.form);
+    validation::OrganisationRows rows = validation::loadFigures(c, ctx.organisation, ctx.form);
     RuleRun run(c, ctx.form);  // the errors of every organisation go all the same
-    if (!validation::hasFixedRowData(rows)) {
+    if (!rows.fixedData) {
         run.finish();
         msg::errorWarning(text::NoFigures);
         return {};
     }
-    run.check(ctx.organisation, rows);
+    run.check(ctx.organisation, std::move(rows));
     run.finish();
     return reportErr(c, ctx);
 }
@@ -151,7 +151,7 @@ GateResult checkOutputXML(db::Connection& c, const Context& ctx, const RowsRead&
     validation::FigureReader reader(c, ctx.form);
     validation::OrganisationRows headRows;
     if (headAt != all.end()) headRows = reader.read(head);
-    if (headAt == all.end() || !validation::hasData(headRows)) {
+    if (headAt == all.end() || !headRows.anyData) {
         msg::notice(text::OutputNoHeadData, msg::Icon::Warning);
         return {};
     }
@@ -163,9 +163,9 @@ GateResult checkOutputXML(db::Connection& c, const Context& ctx, const RowsRead&
     // Exactly the organisations the output file will carry: of T_INSTITUTION, with data.
     RuleRun run(c, ctx.form);
     for (const Institution& o : all) {
-        const validation::OrganisationRows rows = o.id == head ? std::move(headRows) : reader.read(o.id);
+        validation::OrganisationRows rows = o.id == head ? std::move(headRows) : reader.read(o.id);
         if (read) read(o.id, o.name, rows);
-        if (validation::hasData(rows)) run.check(o.id, rows);
+        if (rows.anyData) run.check(o.id, std::move(rows));
     }
     if (run.finish() > 0) {
         msg::notice(text::OutputErrors, msg::Icon::Warning);
@@ -177,16 +177,16 @@ GateResult checkOutputXML(db::Connection& c, const Context& ctx, const RowsRead&
 GateResult checkOutputXMLforFIL(db::Connection& c, const Context& ctx, const RowsRead& read) {
     const qint64 branch = ctx.organisation;
     const std::optional<Institution> inst = institution(c, branch);
-    const validation::OrganisationRows rows =
+    validation::OrganisationRows rows =
         inst ? validation::loadFigures(c, branch, ctx.form) : validation::OrganisationRows{};
-    if (!inst || !validation::hasData(rows)) {
+    if (!inst || !rows.anyData) {
         msg::notice(text::BranchNoData, msg::Icon::Warning);
         return {};
     }
-    RuleRun run(c, ctx.form);
-    run.check(branch, rows);
-    const int errors = run.finish();
     if (read) read(branch, inst->name, rows);
+    RuleRun run(c, ctx.form);
+    run.check(branch, std::move(rows));
+    const int errors = run.finish();
     if (errors > 0) {
         msg::notice(text::BranchErrors, msg::Icon::Warning);
         return {false, show(organisationProtocol(c, branch, ctx.form))};
