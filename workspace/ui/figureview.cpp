@@ -77,7 +77,7 @@ void FigureDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     p->restore();
 }
 
-FigureTableView::FigureTableView(QWidget* parent) : QTableView(parent) {
+FigureTableView::FigureTableView(QWidget* parent) : EntryTableView(parent) {
     header_ = new MultiLevelHeaderView(this);
     setHorizontalHeader(header_);
     setItemDelegate(new FigureDelegate(this));
@@ -203,14 +203,14 @@ void FigureTableView::restoreCursor() {
     }
 }
 
-void FigureTableView::commitActiveEditor() {
+void EntryTableView::commitActiveEditor() {
     QWidget* editor = indexWidget(currentIndex());
     if (!editor) return;
     commitData(editor);
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
-void FigureTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+void EntryTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     // Enter acts as Tab: commit and go to the next cell.
     if (hint == QAbstractItemDelegate::SubmitModelCache) hint = QAbstractItemDelegate::EditNextItem;
     QTableView::closeEditor(editor, hint == QAbstractItemDelegate::EditNextItem ? QAbstractItemDelegate::NoHint : hint);
@@ -218,12 +218,9 @@ void FigureTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
         const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
         if (next.isValid()) setCurrentIndex(next);
     }
-    // An editor that lost the focus to a widget outside the grid: the grid was left.
-    QWidget* f = QApplication::focusWidget();
-    if (f && f != this && !isAncestorOf(f) && f->window() == window()) emit left();
 }
 
-void FigureTableView::keyPressEvent(QKeyEvent* e) {
+void EntryTableView::keyPressEvent(QKeyEvent* e) {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != EditingState) {
         const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
         if (next.isValid()) setCurrentIndex(next);
@@ -231,6 +228,13 @@ void FigureTableView::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QTableView::keyPressEvent(e);
+}
+
+void FigureTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    EntryTableView::closeEditor(editor, hint);
+    // An editor that lost the focus to a widget outside the grid: the grid was left.
+    QWidget* f = QApplication::focusWidget();
+    if (f && f != this && !isAncestorOf(f) && f->window() == window()) emit left();
 }
 
 void FigureTableView::focusOutEvent(QFocusEvent* e) {

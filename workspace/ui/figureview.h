@@ -20,7 +20,22 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-class FigureTableView : public QTableView {
+// A grid edited in place. Enter stores the cell and moves to the next one,
+// then to the next row, as Tab does, so the next value typed never replaces
+// the one just entered.
+class EntryTableView : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+    // Stores the text of an open editor in the model and closes it.
+    void commitActiveEditor();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+};
+
+class FigureTableView : public EntryTableView {
     Q_OBJECT
 public:
     explicit FigureTableView(QWidget* parent = nullptr);
@@ -28,8 +43,6 @@ public:
     FigureTableModel* figureModel() const { return model_; }
     // Widths, titles and frozen columns from the grid's definition.
     void applyLayout();
-    // Stores the text of an open editor in the model and closes it.
-    void commitActiveEditor();
     QTableView* frozenView() const { return frozen_; }
     // The cell the cursor is on, by stored row number and column, kept across
     // reloads of the grid (another organisation, form of study or tab).
@@ -41,7 +54,6 @@ signals:
     void left();
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

@@ -252,17 +252,9 @@ private:
     std::vector<ListColumn> cols_;
 };
 
-// A list grid; like the figure grids it stores an open editor's text on request.
-class ListView : public QTableView {
-public:
-    using QTableView::QTableView;
-    void commitActiveEditor() {
-        if (QWidget* e = indexWidget(currentIndex())) {
-            commitData(e);
-            closeEditor(e, QAbstractItemDelegate::NoHint);
-        }
-    }
-};
+// A list grid: like the figure grids, Enter moves on and an open editor's
+// text is stored on request.
+using ListView = EntryTableView;
 
 ListView* listView(QWidget* parent, const QString& name, ListModel* model, bool rowNumbers) {
     auto* v = new ListView(parent);
