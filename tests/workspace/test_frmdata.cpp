@@ -184,6 +184,20 @@ TEST_F(FrmDataTest, ToolbarFollowsTheKindOfDatabaseAndTheSelectedOrganisation) {
     EXPECT_EQ(v5->currentIndex(), cell(v5, 3, 4));
 }
 
+// Every item of the bar shows a picture; "Печатные формы" a printer (the
+// theme's, else the one of Qt's print preview).
+TEST_F(FrmDataTest, ThePrintoutsMenuShowsAPrinterLikeItsNeighboursShowTheirs) {
+    open();
+    for (const char* name : {"dxBarButtonInfo", "dxBarSubItem5", "dxBarSubItem1", "dxBarSubItem2", "dxBarSubItem3",
+                             "dxBarSubItem4", "dxBarLargeButton9"}) {
+        EXPECT_FALSE(w->action(QString::fromLatin1(name))->icon().isNull()) << name;
+    }
+    const QIcon printer = QIcon::fromTheme(
+        QStringLiteral("document-print"), QIcon(QStringLiteral(":/qt-project.org/dialogs/qprintpreviewdialog/images/printer-32.png")));
+    ASSERT_FALSE(printer.isNull());
+    EXPECT_EQ(w->action(QStringLiteral("dxBarSubItem2"))->icon().pixmap(32).toImage(), printer.pixmap(32).toImage());
+}
+
 TEST_F(FrmDataTest, ABranchDatabaseShowsItsOwnMenu) {
     open(fixture::Branch);
     EXPECT_FALSE(w->action("dxBarSubItem5")->isVisible());

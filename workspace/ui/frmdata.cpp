@@ -50,6 +50,15 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, Qt:
     return l;
 }
 
+// The desktop theme's printer, else the one of Qt's print preview: the style
+// has no printer of its own.
+QIcon printerIcon() {
+    QIcon fallback;
+    for (int size : {24, 32})
+        fallback.addFile(QStringLiteral(":/qt-project.org/dialogs/qprintpreviewdialog/images/printer-%1.png").arg(size));
+    return QIcon::fromTheme(QStringLiteral("document-print"), fallback);
+}
+
 struct DopHeading {
     int section;
     const char* lines[3];
@@ -257,7 +266,9 @@ void TfrmData::buildToolbar() {
     addCommand(m, "dxBarButtonLoadFromBackup", QStringLiteral("Восстановть резервную копию БД"),
                &TfrmData::dxBarButtonLoadFromBackupClick);
 
-    m = addSubMenu("dxBarSubItem2", QStringLiteral("Печатные формы"), QStyle::SP_FileIcon)->menu();
+    QAction* printouts = addSubMenu("dxBarSubItem2", QStringLiteral("Печатные формы"), QStyle::SP_FileIcon);
+    printouts->setIcon(printerIcon());
+    m = printouts->menu();
     addCommand(m, "dxBarButtonReport", QStringLiteral("Отчет 1-Трелон"), &TfrmData::dxBarButtonReportClick);
     addCommand(m, "dxBarButtonReportDop", QStringLiteral("Отчет 1-Трелон (доп.)"), &TfrmData::dxBarButtonReportDopClick);
     m->addSeparator();
