@@ -112,3 +112,21 @@ TEST(HeaderLayout, LeavesNeverMergeAndDifferentParentsSplit) {
 }
 
 }  // namespace
+
+TEST(HeaderLayout, TheFormsLineBreakHyphensAreJoinedOnScreen) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"поступив- ших в рамках целевого приема", "поступивших в рамках целевого приема"},
+        {"Класси- фикатор", "Классификатор"},
+        {"по резуль- татам ЕГЭ и дополни- тельных испытаний***", "по результатам ЕГЭ и дополнительных испытаний***"},
+        {"ассистентура- стажировка", "ассистентура-стажировка"},
+        {"Энерго- и теплотехника", "Энерго- и теплотехника"},
+        {"из гр.8 - выпуск докторантов", "из гр.8 - выпуск докторантов"},
+        {"(сумма гр. 5-11, сумма гр. 13-16)", "(сумма гр. 5-11, сумма гр. 13-16)"},
+        {"Код по ОКЕИ: единица - 642, человек-792", "Код по ОКЕИ: единица - 642, человек-792"},
+    };
+    for (const auto& [title, shown] : cases) EXPECT_EQ(screenTitle(QString::fromUtf8(title)), QString::fromUtf8(shown)) << title;
+    // The cells of a header carry the joined text.
+    const HeaderLayout h = layoutHeader({"Средний балл ЕГЭ|поступив- ших в рамках целевого приема|31"});
+    ASSERT_EQ(h.cells.size(), 3u);
+    EXPECT_EQ(h.cells[1].text, "поступивших в рамках целевого приема");
+}

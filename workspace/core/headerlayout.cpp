@@ -1,6 +1,37 @@
 #include "headerlayout.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace trelon::ws {
+
+namespace {
+// Words of the titles whose own hyphen the printed form broke the line after.
+const QStringList kHyphenated = {QStringLiteral("ассистентура-стажир")};
+}  // namespace
+
+QString screenTitle(const QString& title) {
+    static const QRegularExpression broken(QStringLiteral("(\\p{L}+)- (\\p{Ll}+)"));
+    QString out;
+    qsizetype from = 0;
+    for (auto m = broken.globalMatch(title); m.hasNext();) {
+        const QRegularExpressionMatch hit = m.next();
+        const QString first = hit.captured(1), second = hit.captured(2);
+        out += title.mid(from, hit.capturedStart() - from);
+        if (second == u"и" || second == u"или") {
+            out += hit.captured();  // "Энерго- и теплотехника"
+        } else {
+            const QString hyphenated = first + QLatin1Char('-') + second;
+            const bool own = std::any_of(kHyphenated.begin(), kHyphenated.end(), [&](const QString& w) {
+                return hyphenated.startsWith(w, Qt::CaseInsensitive);
+            });
+            out += own ? hyphenated : first + second;
+        }
+        from = hit.capturedEnd();
+    }
+    return out + title.mid(from);
+}
 
 HeaderLayout layoutHeader(const QStringList& titles) {
     HeaderLayout out;
@@ -43,7 +74,7 @@ HeaderLayout layoutHeader(const QStringList& titles) {
             int last = c;
             while (last + 1 < n && samePrefix(c, last + 1, k)) ++last;
             HeaderCell cell;
-            cell.text = levels[size_t(c)][k];
+            cell.text = screenTitle(levels[size_t(c)][k]);
             cell.firstCol = c;
             cell.lastCol = last;
             span(c, k, cell.top, cell.bottom);
