@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -131,6 +133,23 @@ TEST_F(DesignedTabsTest, EveryClassifierTabHasItsControlsAndOpensOnItsTotals) {
     ASSERT_NE(w->findChild<QMenu*>("EditButtonPopup"), nullptr);
     EXPECT_EQ(menuAction("AddNewRec")->text(), "Добавить запись");
     EXPECT_EQ(menuAction("DelRec")->text(), "Удалить запись");
+}
+
+// The designed tabs open with a heading panel as the generated ones do:
+// the same frame and the same margins around their title.
+TEST_F(DesignedTabsTest, DesignedTabsAreHeadedAsTheGeneratedOnes) {
+    open();
+    auto* generated = page(1)->findChild<QFrame*>(QStringLiteral("Panel_1"));
+    ASSERT_NE(generated, nullptr);
+    for (const auto& sheet : designedSheets()) {
+        SCOPED_TRACE(sheet.section);
+        QLayoutItem* first = page(sheet.section)->layout()->itemAt(0);
+        auto* heading = first ? qobject_cast<QFrame*>(first->widget()) : nullptr;
+        ASSERT_NE(heading, nullptr) << "the page starts with its heading panel";
+        EXPECT_EQ(heading->frameStyle(), generated->frameStyle());
+        EXPECT_EQ(heading->layout()->contentsMargins(), generated->layout()->contentsMargins());
+        EXPECT_FALSE(heading->findChildren<QLabel*>().isEmpty());
+    }
 }
 
 TEST_F(DesignedTabsTest, TypedBreakdownFiguresBecomeTheTotalRowsOfTheirGroup) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace trelon::ws {
@@ -32,5 +33,22 @@ QString screenTitle(const QString& title);
 // stretches its deepest non-leaf level down to the row above the leaves; a
 // one-level title fills the whole height.
 HeaderLayout layoutHeader(const QStringList& titles);
+
+// Lines a text takes at a width, broken between words only.
+using LineCount = std::function<int(const QString& text, int width)>;
+
+struct HeaderHeights {
+    std::vector<int> rows;  // height of each header row, top first
+    int cutAt = 0;          // lines a cell shows per row it spans; 0: every line it needs
+    int total() const;
+};
+
+// Heights of the header rows at the columns' widths (0 for a hidden column).
+// A row is as tall as the tallest of its cells needs, lineHeight a line plus
+// pad; a cell that spans rows gives what it needs beyond them to its bottom
+// row. When that is taller than maxHeight (0: no limit), every cell is cut to
+// the same number of lines per row it spans, the most that fits, one at least.
+HeaderHeights headerHeights(const HeaderLayout& layout, const std::vector<int>& widths, const LineCount& lines,
+                            int lineHeight, int pad, int maxHeight = 0);
 
 }  // namespace trelon::ws
