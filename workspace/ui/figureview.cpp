@@ -83,13 +83,17 @@ void FigureDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
 EntryTableView::EntryTableView(QWidget* parent) : QTableView(parent) {
     header_ = new MultiLevelHeaderView(this);
     setHorizontalHeader(header_);
-    connect(header_, &QHeaderView::sectionResized, this, [this] { fitHeader(); });
+    connect(header_, &QHeaderView::sectionResized, this, [this] {
+        if (!settingTitles_) fitHeader();
+    });
 }
 
 void EntryTableView::setTitles(const QStringList& titles, const std::vector<int>& widths) {
     header_->setTitles(titles);
+    settingTitles_ = true;  // one fit for all the widths
     for (int i = 0; i < int(widths.size()) && i < header_->count(); ++i)
         setColumnWidth(i, std::max(widths[size_t(i)], header_->minimumWidth(i)));
+    settingTitles_ = false;
     fitHeader();
 }
 

@@ -56,6 +56,7 @@ protected:
 
 private:
     bool ownRowsOnly_ = false;
+    bool settingTitles_ = false;
 };
 
 class FigureTableView : public EntryTableView {
