@@ -135,7 +135,7 @@ void paintBarcode(QPainter& p, const Item& it, const Scale& s, bool raster) {
 
 }  // namespace
 
-void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex) {
+void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, const QRectF& onlyMm) {
     if (pageIndex < 0 || pageIndex >= report.pages.size()) return;
     const Scale s{painter.device()->logicalDpiX() / detail::MmPerInch};
     const bool raster = painter.device()->devType() == QInternal::Image;
@@ -143,6 +143,10 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex) {
     painter.setRenderHint(QPainter::Antialiasing, !raster);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     for (const Item& it : report.pages[pageIndex].items) {
+        if (onlyMm.isValid()) {
+            const double w = it.lineWidth;
+            if (!it.rect.normalized().adjusted(-w, -w, w, w).intersects(onlyMm)) continue;
+        }
         switch (it.kind) {
         case Item::Kind::Text:
             painter.setPen(Qt::black);

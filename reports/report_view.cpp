@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGraphicsView>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QScrollBar>
+#include <QStyleOptionGraphicsItem>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QStyle>
 #include <QToolBar>
 #include <QUrl>
@@ -19,8 +21,159 @@
 
 namespace trelon::report {
 
+// ---- sheets drawn in sight -------------------------------------------------------
+
+namespace {
+constexpr double GapPx = 12;       // between sheets and around them, at any zoom
+constexpr double ZoomStep = 1.25;
+constexpr double MinZoom = 0.05, MaxZoom = 16;
+}  // namespace
+
+class PageView::Sheet : public QGraphicsItem {
+public:
+    Sheet(PageView* view, int index, QSizeF size) : view_(view), index_(index), size_(size) {}
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), size_); }
+    void paint(QPainter* p, const QStyleOptionGraphicsItem* option, QWidget*) override {
+        const PreparedReport* r = view_->report_;
+        if (!r) return;
+        p->fillRect(boundingRect(), Qt::white);
+        // Only what lies in the exposed part, in mm of the sheet.
+        const QRectF exposed = option->exposedRect;
+        const double k = 1.0 / view_->unitsPerMm_;
+        paintPage(*p, *r, index_, QRectF(exposed.x() * k, exposed.y() * k, exposed.width() * k, exposed.height() * k));
+        p->setPen(QPen(Qt::darkGray, 0));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(boundingRect());
+        emit view_->pageDrawn(index_);
+    }
+
+private:
+    PageView* view_;
+    int index_;
+    QSizeF size_;
+};
+
+PageView::PageView(QWidget* parent) : QGraphicsView(parent) {
+    setScene(new QGraphicsScene(this));
+    setBackgroundBrush(palette().brush(QPalette::Dark));
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    setDragMode(QGraphicsView::ScrollHandDrag);
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    setOptimizationFlag(QGraphicsView::DontSavePainterState);
+    setTransformationAnchor(QGraphicsView::AnchorViewCenter);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PageView::previewChanged);
+}
+
+PageView::~PageView() = default;
+
+void PageView::setReport(const PreparedReport* report) {
+    scene()->clear();
+    sheets_.clear();
+    report_ = report;
+    if (!report_) {
+        scene()->setSceneRect(QRectF());
+        emit previewChanged();
+        return;
+    }
+    // Scene units are the screen's pixels at zoom 1, so fonts keep their size.
+    unitsPerMm_ = viewport()->logicalDpiX() / 25.4;
+    const QSizeF size = report_->sheetMm * unitsPerMm_;
+    for (int i = 0; i < report_->pages.size(); ++i) {
+        auto* s = new Sheet(this, i, size);
+        s->setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);  // exposedRect: only what is in sight
+        s->setPos(0, i * (size.height() + GapPx));
+        scene()->addItem(s);
+        sheets_ << s;
+    }
+    const double h = report_->pages.size() * (size.height() + GapPx) - GapPx;
+    scene()->setSceneRect(QRectF(-GapPx, -GapPx, size.width() + 2 * GapPx, std::max(0.0, h) + 2 * GapPx));
+    applyFit();
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    emit previewChanged();
+}
+
+int PageView::pageCount() const { return int(sheets_.size()); }
+
+QPageLayout::Orientation PageView::orientation() const {
+    return report_ ? report_->orientation : QPageLayout::Portrait;
+}
+
+QRectF PageView::sheetRect(int page) const {
+    return sheets_.value(page) ? sheets_[page]->sceneBoundingRect() : QRectF();
+}
+
+int PageView::currentPage() const {
+    if (sheets_.isEmpty()) return 0;
+    // The sheet under the middle of the view; in a gap, the one below it.
+    const double y = mapToScene(viewport()->rect().center()).y();
+    const double pitch = sheetRect(0).height() + GapPx;
+    const int page = int(std::floor((y + GapPx) / pitch));
+    return std::clamp(page, 0, pageCount() - 1) + 1;
+}
+
+void PageView::setCurrentPage(int page) {
+    if (sheets_.isEmpty()) return;
+    page = std::clamp(page, 1, pageCount());
+    const double scale = transform().m22();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->minimum() + int(std::lround((sheetRect(page - 1).top() - GapPx - sceneRect().top()) * scale)));
+    // The last sheets cannot come to the top: the middle decides.
+    if (currentPage() != page && page > currentPage()) bar->setValue(bar->maximum());
+    emit previewChanged();
+}
+
+double PageView::zoomFactor() const { return transform().m11(); }
+
+void PageView::setZoom(double factor) {
+    factor = std::clamp(factor, MinZoom, MaxZoom);
+    const int page = currentPage();
+    setTransform(QTransform::fromScale(factor, factor));
+    if (page > 0 && fit_ == Fit::Page) setCurrentPage(page);
+    emit previewChanged();
+}
+
+void PageView::applyFit() {
+    if (!report_ || fit_ == Fit::None) return;
+    const QSizeF sheet = report_->sheetMm * unitsPerMm_ + QSizeF(2 * GapPx, 2 * GapPx);
+    const QSize room = viewport()->size();
+    // The vertical scroll bar stays, so fitting the width does not flip it on and off.
+    const double byWidth = (room.width() - (verticalScrollBar()->isVisible() ? 0 : verticalScrollBar()->sizeHint().width())) /
+                           sheet.width();
+    const double byHeight = room.height() / sheet.height();
+    setZoom(fit_ == Fit::Width ? byWidth : std::min(byWidth, byHeight));
+}
+
+void PageView::fitToWidth() {
+    fit_ = Fit::Width;
+    applyFit();
+}
+void PageView::fitInView() {
+    fit_ = Fit::Page;
+    applyFit();
+}
+void PageView::zoomIn() {
+    fit_ = Fit::None;
+    setZoom(zoomFactor() * ZoomStep);
+}
+void PageView::zoomOut() {
+    fit_ = Fit::None;
+    setZoom(zoomFactor() / ZoomStep);
+}
+
+void PageView::resizeEvent(QResizeEvent* e) {
+    QGraphicsView::resizeEvent(e);
+    applyFit();
+}
+
+void PageView::showEvent(QShowEvent* e) {
+    QGraphicsView::showEvent(e);
+    applyFit();
+}
+
+// ---- the view with its report ------------------------------------------------------
+
 ReportView::ReportView(QWidget* parent)
-    : QWidget(parent), printer_(QPrinter::HighResolution), preview_(new QPrintPreviewWidget(&printer_, this)) {
+    : QWidget(parent), printer_(QPrinter::HighResolution), preview_(new PageView(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(preview_);
@@ -28,20 +181,20 @@ ReportView::ReportView(QWidget* parent)
     preview_->setObjectName(QStringLiteral("previewWidget"));
     preview_->setVisible(false);
     setFocusProxy(preview_);  // a click in the preview gives it the keyboard focus
-    connect(preview_, &QPrintPreviewWidget::paintRequested, this, &ReportView::paint);
-    connect(preview_, &QPrintPreviewWidget::previewChanged, this, &ReportView::pageChanged);
+    connect(preview_, &PageView::previewChanged, this, &ReportView::pageChanged);
     lastFolder_ = QDir::homePath();
 }
 
-ReportView::~ReportView() = default;
+ReportView::~ReportView() { preview_->setReport(nullptr); }
 
 void ReportView::setReport(PreparedReport report) {
+    preview_->setReport(nullptr);
     report_ = std::move(report);
     printer_.setPageLayout(QPageLayout(report_->pageSize, report_->orientation, QMarginsF(0, 0, 0, 0)));
     printer_.setDocName(report_->title);
     printer_.setFromTo(0, 0);
     preview_->setVisible(true);
-    preview_->updatePreview();
+    preview_->setReport(&*report_);
     preview_->setCurrentPage(1);
     emit pageChanged();
 }
@@ -54,13 +207,11 @@ bool ReportView::showFromProgramFolder(const QString& templateName, const Report
 }
 
 void ReportView::clear() {
+    preview_->setReport(nullptr);
     report_.reset();
-    preview_->updatePreview();
     preview_->setVisible(false);
     emit pageChanged();
 }
-
-QGraphicsView* ReportView::graphicsView() const { return preview_->findChild<QGraphicsView*>(); }
 
 int ReportView::currentPage() const { return report_ ? preview_->currentPage() : 0; }
 void ReportView::setCurrentPage(int page) {
@@ -72,17 +223,6 @@ void ReportView::fitInView() { preview_->fitInView(); }
 void ReportView::zoomIn() { preview_->zoomIn(); }
 void ReportView::zoomOut() { preview_->zoomOut(); }
 
-void ReportView::paint(QPrinter* printer) {
-    if (!report_) return;
-    int from = 0, to = -1;
-    if (printer->fromPage() > 0) {
-        from = printer->fromPage() - 1;
-        to = printer->toPage() - 1;
-    }
-    QPainter painter(printer);
-    paintReport(*printer, painter, *report_, from, to);
-}
-
 bool ReportView::print() {
     if (!report_) return false;
     printer_.setFromTo(0, 0);
@@ -90,9 +230,20 @@ bool ReportView::print() {
     dialog.setMinMax(1, pageCount());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     if (dialog.exec() != QDialog::Accepted) return false;
-    preview_->print();
-    printer_.setFromTo(0, 0);  // the preview shows every page again
+    printTo(printer_);
+    printer_.setFromTo(0, 0);
     return true;
+}
+
+void ReportView::printTo(QPrinter& printer) {
+    if (!report_) return;
+    int from = 0, to = -1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = printer.fromPage() - 1;
+        to = printer.toPage() - 1;
+    }
+    QPainter painter(&printer);
+    paintReport(printer, painter, *report_, from, to);
 }
 
 bool ReportView::exportTo(ExportKind kind, const QString& path) {

@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QFile>
 #include <QGraphicsView>
-#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,51 @@ TEST_F(ReportViewTest, ShowsThePreparedPagesAndClearLeavesNone) {
     EXPECT_EQ(view.pageCount(), 0);
     EXPECT_FALSE(view.hasReport());
     EXPECT_FALSE(view.preview()->isVisible());
+}
+
+// Pages in a PDF file, through pdfinfo.
+int pdfPages(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished(30000);
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+TEST_F(ReportViewTest, DrawsOnlyTheSheetsInSightYetPrintsEveryOne) {
+    ReportView view;
+    view.resize(900, 500);
+    view.show();
+    PreparedReport r = protocol(6, 30);
+    const int pages = int(r.pages.size());
+    ASSERT_GT(pages, 15);
+    QSet<int> drawn;
+    QObject::connect(view.preview(), &PageView::pageDrawn, [&](int page) { drawn.insert(page); });
+    view.setReport(std::move(r));
+    view.fitToWidth();
+    view.preview()->viewport()->grab();
+    EXPECT_TRUE(drawn.contains(0));
+    EXPECT_LE(drawn.size(), 2);
+    drawn.clear();
+    view.setCurrentPage(pages);
+    EXPECT_EQ(view.currentPage(), pages);
+    view.preview()->viewport()->grab();
+    EXPECT_TRUE(drawn.contains(pages - 1));
+    EXPECT_LE(drawn.size(), 2);
+    // The printer gets every sheet, drawn or not.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path("printed.pdf"));
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    view.printTo(printer);
+    EXPECT_EQ(pdfPages(path("printed.pdf")), pages);
+    // A page range prints that range.
+    printer.setOutputFileName(path("range.pdf"));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 4);
+    view.printTo(printer);
+    EXPECT_EQ(pdfPages(path("range.pdf")), 3);
 }
 
 TEST_F(ReportViewTest, ExportsWriteWholeFilesAndReportFailures) {
