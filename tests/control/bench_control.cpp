@@ -3,7 +3,7 @@
 // the gate as the user waits for it: from the command to the first sheet of
 // the protocol drawn in the panel, beside the floor of the same panel drawing
 // a one-row protocol.
-#include "benchmem.h"
+#include "bench.h"
 #include "control.h"
 #include "db.h"
 #include "fixturedb.h"
@@ -207,13 +207,4 @@ BENCHMARK(BM_FloorPanelOneRowToFirstSheetDrawn)->UseManualTime()->Unit(benchmark
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    paths::setProgramFolderOverride(QStringLiteral(TRELON_BUILD_PROGRAM_DIR));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return trelon::bench::windowsMain(argc, argv); }

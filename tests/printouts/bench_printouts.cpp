@@ -3,7 +3,7 @@
 // in the preview window, beside the floor of a bare window drawing one sheet;
 // and the whole PDF export. Run under a display (or offscreen):
 //   bench_printouts [--benchmark_filter=...]
-#include "benchmem.h"
+#include "bench.h"
 #include "db.h"
 #include "filled.h"
 #include "fixturedb.h"
@@ -150,13 +150,4 @@ BENCHMARK(BM_FormPrintoutPdfExport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    paths::setProgramFolderOverride(QStringLiteral(TRELON_BUILD_PROGRAM_DIR));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return trelon::bench::windowsMain(argc, argv); }
