@@ -546,7 +546,27 @@ private:
         std::vector<LaidObject> objects;
     };
 
-    LaidBand prepare(const BandTpl& b) { return prepareObjects(b.objects, b.cols, b.height, b.grow, true); }
+    // A growing band stays within a sheet: where its texts would make it
+    // taller, their fonts shrink together (to MinFontPt at least).
+    LaidBand prepare(const BandTpl& b) {
+        LaidBand lb = prepareObjects(b.objects, b.cols, b.height, b.grow, true);
+        const double room = flowRoom();
+        if (!b.grow || lb.height <= room + 1e-6) return lb;
+        double largest = MinFontPt;
+        for (const ObjectTpl& o : b.objects)
+            if (o.kind == ObjectTpl::Kind::Text) largest = std::max(largest, o.style.size);
+        for (double cap = largest - FontStepPt; cap >= MinFontPt - 1e-9; cap -= FontStepPt) {
+            lb = prepareObjects(b.objects, b.cols, b.height, b.grow, true, cap);
+            if (lb.height <= room + 1e-6) break;
+        }
+        return lb;
+    }
+
+    // Height of the flow on a sheet of the page being laid out.
+    double flowRoom() const {
+        return out_.sheetMm.height() - t_.margins.top() - t_.margins.bottom() - page_->overlayTop -
+               page_->overlayBottom;
+    }
 
     // Opens a strip of `d` mm across the band at `y`: what lies below moves
     // down, what crosses it or ends there gets taller.
@@ -588,11 +608,12 @@ private:
     }
 
     LaidBand prepareObjects(const std::vector<ObjectTpl>& objects, const QList<double>& cols, double height, bool grow,
-                            bool inBand) {
+                            bool inBand, double sizeCap = 0) {
         LaidBand lb;
         lb.height = height;
         for (const ObjectTpl& o : objects) {
             LaidObject lo{&o, o.box, {}, {}, o.style, {}, false};
+            if (sizeCap > 0) lo.style.size = std::min(lo.style.size, sizeCap);
             if (o.col >= 0) {
                 double x = 0, w = 0;
                 for (int i = 0; i < o.col; ++i) x += cols[i];

@@ -417,3 +417,21 @@ TEST(ReportLayout, TableHeadingsGoWithTheirFirstBandAndRepeatMarkedAsContinued) 
     EXPECT_EQ(third.value(2).toInt(), rt::texts(r, 1).last().toInt() + 1);
     EXPECT_EQ(third.mid(third.size() - 2), QStringList({"80", "Пустой"}));  // an empty table shows its heading
 }
+
+TEST(ReportLayout, AGrowingBandTooTallForASheetShrinksItsTextsInstead) {
+    // A turned title of 290 characters in a 6 mm column needs more than a
+    // sheet's 277 mm at 8 pt.
+    const QString title = QString("очень длинное название графы ").repeated(10).trimmed();
+    const QByteArray t = QStringLiteral(
+        "<page><band h=\"10\" grow=\"1\"><text x=\"0\" y=\"0\" w=\"6\" h=\"10\" rotate=\"90\">%1</text>"
+        "<text x=\"6\" y=\"0\" w=\"40\" h=\"10\">рядом</text></band></page>").arg(title).toUtf8();
+    QStringList warnings;
+    const auto r = layoutReport(*rt::tpl(t, "margins=\"10,10,10,10\" size=\"8\" pad=\"0.5\""), ReportInput{}, &warnings);
+    ASSERT_EQ(r.pages.size(), 1);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
+    const Item& turned = r.pages[0].items[0];
+    EXPECT_LE(turned.rect.bottom(), 287 + 1e-6);
+    EXPECT_LT(turned.style.size, 8);
+    EXPECT_GE(turned.style.size, 5);
+    EXPECT_EQ(r.pages[0].items[1].style.size, turned.style.size);  // the band's texts shrink together
+}
