@@ -768,6 +768,8 @@ private:
     void place(const BandTpl& b, bool mayBreak = true) {
         if (!b.cond.empty() && !holds(b.cond)) return;
         LaidBand lb = prepare(b);
+        // A gap that does not fit at the foot of a sheet is no reason for another sheet.
+        if (mayBreak && lb.objects.empty() && y_ + lb.height > flowBottom_ + 1e-6) return;
         if (mayBreak) ensureSpace(lb.height);
         placeLaid(lb, b.line);
     }

@@ -178,6 +178,14 @@ TEST(ReportLayout, RepeatedGroupHeadingsContinueOnTheNextSheet) {
     EXPECT_EQ(rt::texts(r, 1).mid(0, 3), QStringList({"Head", "Org A", "56"}));  // no "Sec" again: not repeated
 }
 
+TEST(ReportLayout, AGapThatDoesNotFitStartsNoSheet) {
+    auto r = layoutReport(*rt::tpl("<page><band h=\"295\"><text w=\"40\">full</text></band><band h=\"4\"/></page>"
+                                    "<page><band h=\"5\"><text w=\"40\">next</text></band></page>"),
+                          ReportInput{});
+    ASSERT_EQ(r.pages.size(), 2);
+    EXPECT_EQ(rt::texts(r, 1), QStringList{"next"});
+}
+
 TEST(ReportLayout, BandTallerThanSheetIsClippedWithAWarning) {
     QStringList warnings;
     auto r = layoutReport(*rt::tpl("<page><band h=\"400\"><text w=\"40\">big</text></band>"
