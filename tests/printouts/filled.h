@@ -15,6 +15,6 @@ inline constexpr qint64 FilledHead = 1000;
 
 // `perRow` breakdown rows under each fixed row that takes them (per form of
 // study where the section has them).
-void fillOrganisation(db::Connection& c, qint64 id = FilledHead, int perRow = 28);
+void fillOrganisation(db::Connection& c, qint64 id = FilledHead, int perRow = 13);
 
 }  // namespace trelon::fixture

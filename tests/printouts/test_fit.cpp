@@ -122,6 +122,36 @@ TEST_F(FilledTemplates, EveryTextOfTheFormPrintoutFits) {
     expectEveryTextFits(printouts::FormTemplate, printouts::formInput(c(), fixture::FilledHead));
 }
 
+// Every sheet after the title page opens with the title of the table it
+// holds; a table that goes on from the sheet before says so, and none is
+// without its column header.
+TEST_F(FilledTemplates, EverySheetOfTheFormPrintoutOpensWithItsTablesHeading) {
+    const report::PreparedReport r =
+        report::prepareFromProgramFolder(printouts::FormTemplate, printouts::formInput(c(), fixture::FilledHead));
+    const QString mark = QStringLiteral(" (продолжение)");
+    auto isTitle = [](const QString& t) { return t.startsWith(u"Раздел ") || t.startsWith(u"Справка"); };
+    QString lastTitle;
+    int continued = 0;
+    for (int p = 0; p < r.pages.size(); ++p) {
+        QStringList flow;  // below the overlay, top to bottom as laid out
+        for (const Item& it : r.pages[p].items)
+            if (it.kind == Item::Kind::Text && it.rect.top() >= 25 - 1e-6 && !it.text.startsWith(u"Страница "))
+                flow << it.text;
+        if (p == 0) continue;
+        ASSERT_FALSE(flow.isEmpty()) << "sheet " << p + 1 << " is empty";
+        const QString first = flow.first();
+        EXPECT_TRUE(isTitle(first)) << "sheet " << p + 1 << " opens with \"" << first.toStdString() << "\"";
+        const QString plain = first.endsWith(mark) ? first.chopped(mark.size()) : first;
+        EXPECT_EQ(first.endsWith(mark), plain == lastTitle) << "sheet " << p + 1 << ": " << first.toStdString();
+        continued += first.endsWith(mark);
+        EXPECT_TRUE(flow.contains(QStringLiteral("1")) && flow.contains(QStringLiteral("2")))
+            << "sheet " << p + 1 << " has no column numbers";
+        for (const QString& t : flow)
+            if (isTitle(t)) lastTitle = t.endsWith(mark) ? t.chopped(mark.size()) : t;
+    }
+    EXPECT_GT(continued, 5);
+}
+
 TEST_F(FilledTemplates, EveryTextOfTheAdditionalPrintoutFits) {
     expectEveryTextFits(printouts::DopTemplate, printouts::dopInput(c(), fixture::FilledHead));
 }
