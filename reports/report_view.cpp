@@ -60,7 +60,7 @@ PageView::PageView(QWidget* parent) : QGraphicsView(parent) {
     setDragMode(QGraphicsView::ScrollHandDrag);
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     setOptimizationFlag(QGraphicsView::DontSavePainterState);
-    setTransformationAnchor(QGraphicsView::AnchorViewCenter);
+    setTransformationAnchor(QGraphicsView::NoAnchor);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PageView::previewChanged);
 }
 
@@ -127,7 +127,12 @@ double PageView::zoomFactor() const { return transform().m11(); }
 void PageView::setZoom(double factor) {
     factor = std::clamp(factor, MinZoom, MaxZoom);
     const int page = currentPage();
+    // What is at the top of the view stays there; a view at the start stays at the start.
+    QScrollBar* bar = verticalScrollBar();
+    const bool atStart = bar->value() <= bar->minimum();
+    const double top = mapToScene(QPoint(0, 0)).y();
     setTransform(QTransform::fromScale(factor, factor));
+    bar->setValue(atStart ? bar->minimum() : bar->minimum() + int(std::lround((top - sceneRect().top()) * factor)));
     if (page > 0 && fit_ == Fit::Page) setCurrentPage(page);
     emit previewChanged();
 }

@@ -6,10 +6,12 @@
 #include "tempdir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QGraphicsView>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QToolBar>
 
@@ -139,6 +141,13 @@ TEST_F(ReportViewTest, PreviewWindowOffersOnlyPrintExportZoomAndPages) {
                                     "Страница целиком", "Первая", "Предыдущая", "Следующая", "Последняя"}));
     EXPECT_EQ(dialog.view()->pageCount(), dialog.view()->preview()->pageCount());
     keepShot(dialog, "preview-window.png");
+    // The window opens on the top of the first sheet, and stays there as it is resized.
+    QScrollBar* bar = dialog.view()->graphicsView()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->minimum());
+    dialog.resize(1400, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->minimum());
+    EXPECT_EQ(dialog.view()->currentPage(), 1);
 }
 
 }  // namespace
