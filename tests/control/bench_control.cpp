@@ -182,7 +182,9 @@ void BM_OutputGateToFirstSheetDrawn(benchmark::State& state) {
         state.SetIterationTime(ms / 1000.0);
         state.counters["pages"] = w.preview->pageCount();
         state.counters["rows"] = w.protocol->protocol() ? double(w.protocol->protocol()->rows.size()) : 0;
+        // The peak over what the process held before the command, and the whole process's peak.
         state.counters["peak_MB"] = bench::peakMemoryMb() - before;
+        state.counters["process_peak_MB"] = bench::peakMemoryMb();
     }
 }
 BENCHMARK(BM_OutputGateToFirstSheetDrawn)->UseManualTime()->Unit(benchmark::kMillisecond);

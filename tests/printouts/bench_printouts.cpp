@@ -83,7 +83,9 @@ void BM_FirstSheetShown(benchmark::State& state) {
         Command(*d.conn, fixture::FilledHead, 18, nullptr);
         state.SetIterationTime(first.ms / 1000.0);
         state.counters["pages"] = first.pages;
+        // The peak over what the process held before the command, and the whole process's peak.
         state.counters["peak_MB"] = bench::peakMemoryMb() - before;
+        state.counters["process_peak_MB"] = bench::peakMemoryMb();
     }
 }
 BENCHMARK(BM_FirstSheetShown<printouts::dxBarButtonReportClick>)
