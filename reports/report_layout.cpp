@@ -162,9 +162,11 @@ QString withoutSoftHyphens(QString s) { return s.remove(QChar(SoftHyphen)); }
 
 Wrapped Measure::wrap(const TextStyle& st, const QString& text, double widthMm, bool splitWords) {
     Wrapped out;
+    // A line that is the whole text shares its characters with it (and with
+    // the dataset value it came from): a long protocol is held once.
     QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    const QStringList paragraphs = t.split(u'\n');
+    if (t.contains(u'\r')) t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    const QStringList paragraphs = t.contains(u'\n') ? t.split(u'\n') : QStringList{t};
     if (!st.wrap) {
         for (const QString& p : paragraphs) {
             out.lines << withoutSoftHyphens(p);

@@ -443,3 +443,17 @@ TEST(ReportLayout, AGrowingBandTooTallForASheetShrinksItsTextsInstead) {
     EXPECT_GE(turned.style.size, 5);
     EXPECT_EQ(r.pages[0].items[1].style.size, turned.style.size);  // the band's texts shrink together
 }
+
+TEST(ReportLayout, AOneLineValueIsHeldOnceByTheDatasetAndTheSheet) {
+    ReportInput in;
+    auto& d = in.addDataset("d", {"t"});
+    d.rows.append(QVariantList{QStringLiteral("Строка 3 >= строки 4")});
+    const QString stored = d.rows[0][0].toString();
+    const auto r = layoutReport(*rt::tpl("<page><repeat dataset=\"d\"><band h=\"5\" grow=\"1\" cols=\"90\">"
+                                          "<c col=\"1\">[t]</c></band></repeat></page>"),
+                                in);
+    const Item& it = r.pages[0].items.at(0);
+    ASSERT_EQ(it.lines, QStringList{stored});
+    EXPECT_EQ(it.text.constData(), stored.constData());
+    EXPECT_EQ(it.lines[0].constData(), stored.constData());
+}
