@@ -218,15 +218,6 @@ void ReportView::clear() {
     emit pageChanged();
 }
 
-int ReportView::currentPage() const { return report_ ? preview_->currentPage() : 0; }
-void ReportView::setCurrentPage(int page) {
-    if (report_) preview_->setCurrentPage(std::clamp(page, 1, pageCount()));
-    emit pageChanged();
-}
-void ReportView::fitToWidth() { preview_->fitToWidth(); }
-void ReportView::fitInView() { preview_->fitInView(); }
-void ReportView::zoomIn() { preview_->zoomIn(); }
-void ReportView::zoomOut() { preview_->zoomOut(); }
 
 bool ReportView::print() {
     if (!report_) return false;
@@ -310,6 +301,7 @@ ReportPreviewDialog::ReportPreviewDialog(PreparedReport report, QWidget* parent)
     layout->addWidget(view_, 1);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QStyle* st = style();
+    PageView* sheets = view_->preview();
     auto add = [&](QStyle::StandardPixmap icon, const QString& text, auto slot) {
         QAction* a = toolBar_->addAction(st->standardIcon(icon), text);
         connect(a, &QAction::triggered, this, slot);
@@ -323,26 +315,26 @@ ReportPreviewDialog::ReportPreviewDialog(PreparedReport report, QWidget* parent)
     add(QStyle::SP_FileIcon, QStringLiteral("RTF"), [this] { view_->exportWithDialog(ExportKind::Rtf); });
     add(QStyle::SP_FileIcon, QStringLiteral("Текст"), [this] { view_->exportWithDialog(ExportKind::Text); });
     toolBar_->addSeparator();
-    add(QStyle::SP_ArrowUp, QStringLiteral("Крупнее"), [this] { view_->zoomIn(); });
-    add(QStyle::SP_ArrowDown, QStringLiteral("Мельче"), [this] { view_->zoomOut(); });
-    add(QStyle::SP_TitleBarMaxButton, QStringLiteral("По ширине"), [this] { view_->fitToWidth(); });
-    add(QStyle::SP_TitleBarNormalButton, QStringLiteral("Страница целиком"), [this] { view_->fitInView(); });
+    add(QStyle::SP_ArrowUp, QStringLiteral("Крупнее"), [sheets] { sheets->zoomIn(); });
+    add(QStyle::SP_ArrowDown, QStringLiteral("Мельче"), [sheets] { sheets->zoomOut(); });
+    add(QStyle::SP_TitleBarMaxButton, QStringLiteral("По ширине"), [sheets] { sheets->fitToWidth(); });
+    add(QStyle::SP_TitleBarNormalButton, QStringLiteral("Страница целиком"), [sheets] { sheets->fitInView(); });
     toolBar_->addSeparator();
-    add(QStyle::SP_MediaSkipBackward, QStringLiteral("Первая"), [this] { view_->setCurrentPage(1); });
+    add(QStyle::SP_MediaSkipBackward, QStringLiteral("Первая"), [sheets] { sheets->setCurrentPage(1); });
     add(QStyle::SP_MediaSeekBackward, QStringLiteral("Предыдущая"),
-        [this] { view_->setCurrentPage(view_->currentPage() - 1); });
+        [sheets] { sheets->setCurrentPage(sheets->currentPage() - 1); });
     toolBar_->addWidget(pageLabel_);
     add(QStyle::SP_MediaSeekForward, QStringLiteral("Следующая"),
-        [this] { view_->setCurrentPage(view_->currentPage() + 1); });
-    add(QStyle::SP_MediaSkipForward, QStringLiteral("Последняя"), [this] { view_->setCurrentPage(view_->pageCount()); });
+        [sheets] { sheets->setCurrentPage(sheets->currentPage() + 1); });
+    add(QStyle::SP_MediaSkipForward, QStringLiteral("Последняя"), [sheets] { sheets->setCurrentPage(sheets->pageCount()); });
     connect(view_, &ReportView::pageChanged, this, &ReportPreviewDialog::updatePageLabel);
     view_->setReport(std::move(report));
-    view_->fitToWidth();
+    sheets->fitToWidth();
     updatePageLabel();
 }
 
 void ReportPreviewDialog::updatePageLabel() {
-    pageLabel_->setText(QStringLiteral(" %1 из %2 ").arg(view_->currentPage()).arg(view_->pageCount()));
+    pageLabel_->setText(QStringLiteral(" %1 из %2 ").arg(view_->preview()->currentPage()).arg(view_->pageCount()));
 }
 
 bool ReportPreviewDialog::showFromProgramFolder(const QString& templateName, const ReportInput& input,

@@ -82,12 +82,7 @@ public:
     // The scrolling view of the sheets (the main window's wheel drives it).
     QGraphicsView* graphicsView() const { return preview_; }
 
-    int currentPage() const;  // 1-based; 0 without pages
-    void setCurrentPage(int page);
-    void fitToWidth();
-    void fitInView();
-    void zoomIn();
-    void zoomOut();
+    // Pages, zoom and page moves: preview().
 
     // Print dialog, then the printer. False when cancelled or nothing to print.
     bool print();

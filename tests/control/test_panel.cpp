@@ -275,7 +275,7 @@ TEST_F(Exports, PdfHoldsTheProtocolsTexts) {
 TEST_F(Exports, Picture) {
     w_.top.resize(1280, 760);
     w_.splitter->setSizes({380, 380});
-    w_.preview->fitToWidth();
+    w_.preview->preview()->fitToWidth();
     QApplication::processEvents();
     const QString file = qEnvironmentVariable("TRELON_SCREENSHOT", path(QStringLiteral("panel.png")));
     EXPECT_TRUE(w_.top.grab().save(file));

@@ -42,13 +42,13 @@ TEST_F(ReportViewTest, ShowsThePreparedPagesAndClearLeavesNone) {
     const int pages = int(r.pages.size());
     ASSERT_GE(pages, 2);
     view.setReport(std::move(r));
-    view.fitToWidth();
+    view.preview()->fitToWidth();
     EXPECT_EQ(view.pageCount(), pages);
     EXPECT_EQ(view.preview()->pageCount(), pages);
     EXPECT_EQ(view.preview()->orientation(), QPageLayout::Landscape);
-    EXPECT_EQ(view.currentPage(), 1);
-    view.setCurrentPage(99);
-    EXPECT_EQ(view.currentPage(), pages);
+    EXPECT_EQ(view.preview()->currentPage(), 1);
+    view.preview()->setCurrentPage(99);
+    EXPECT_EQ(view.preview()->currentPage(), pages);
     ASSERT_NE(view.graphicsView(), nullptr);
     keepShot(view, "panel-preview.png");
 
@@ -82,13 +82,13 @@ TEST_F(ReportViewTest, DrawsOnlyTheSheetsInSightYetPrintsEveryOne) {
     QSet<int> drawn;
     QObject::connect(view.preview(), &PageView::pageDrawn, [&](int page) { drawn.insert(page); });
     view.setReport(std::move(r));
-    view.fitToWidth();
+    view.preview()->fitToWidth();
     view.preview()->viewport()->grab();
     EXPECT_TRUE(drawn.contains(0));
     EXPECT_LE(drawn.size(), 2);
     drawn.clear();
-    view.setCurrentPage(pages);
-    EXPECT_EQ(view.currentPage(), pages);
+    view.preview()->setCurrentPage(pages);
+    EXPECT_EQ(view.preview()->currentPage(), pages);
     view.preview()->viewport()->grab();
     EXPECT_TRUE(drawn.contains(pages - 1));
     EXPECT_LE(drawn.size(), 2);
@@ -147,7 +147,7 @@ TEST_F(ReportViewTest, PreviewWindowOffersOnlyPrintExportZoomAndPages) {
     dialog.resize(1400, 900);
     QApplication::processEvents();
     EXPECT_EQ(bar->value(), bar->minimum());
-    EXPECT_EQ(dialog.view()->currentPage(), 1);
+    EXPECT_EQ(dialog.view()->preview()->currentPage(), 1);
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ void ProtocolPanel::ShowProtocol(report::Dataset rows) {
             splitter_->setSizes(sizes);
         }
     }
-    preview_->fitToWidth();
+    preview_->preview()->fitToWidth();
 }
 
 void ProtocolPanel::ToolButton1Click() {
