@@ -1,27 +1,29 @@
 // What the user waits for in the output-file command and "Протокол контроля"
 // on a head organisation with ten fully filled branches, a benchmark:
-// - figures that break the rules widely: from the command to the protocol of
-//   all organisations drawn in the panel, and the peak memory of that in a
-//   child process;
+// - figures that break the rules widely: from the command to the first sheet
+//   of the protocol of all organisations drawn in the panel, with the peak
+//   memory of the command and of its gate alone;
 // - figures that pass: from the command to the folder chooser, the gate and
-//   the orientation check on the rows the gate read;
-// - "Протокол контроля" for the head organisation, to its protocol drawn;
-// beside a floor from the same run: every figure row of the form read once
-// and as many error rows written bare, in one transaction.
+//   the orientation check on the rows the gate read; the gate per organisation;
+// - "Протокол контроля" for the head organisation, to its first sheet drawn;
+// beside floors from the same run: the same panel drawing a protocol of one
+// row, and every figure row of the form read once with as many error rows
+// written bare, in one transaction.
+#include "bench.h"
 #include "control.h"
 #include "db.h"
 #include "fixturedb.h"
 #include "messages.h"
 #include "operations.h"
 #include "paths.h"
-#include "peakmemory.h"
+#include "protocol.h"
 #include "specific.h"
 #include "store.h"
 #include "window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QGraphicsView>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -119,31 +121,8 @@ struct Quiet {
     Quiet() { msg::setHandler([](const msg::Message&) { return msg::Answer::Ok; }); }
 };
 
-// Waits until the protocol's preview has drawn itself.
-class Drawn : public QObject {
-public:
-    explicit Drawn(QWidget* viewport) : viewport_(viewport) { viewport->installEventFilter(this); }
-    void wait() {
-        QElapsedTimer t;
-        t.start();
-        while (!painted_ && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    void reset() { painted_ = false; }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == viewport_ && e->type() == QEvent::Paint) painted_ = true;
-        return false;
-    }
-
-private:
-    QWidget* viewport_;
-    bool painted_ = false;
-};
-
 struct Outcome {
     bool chooser = false;  // the command reached the folder chooser
-    int pages = 0;
 };
 
 // The output-file command (Tag 2) as the main window wires it.
@@ -160,66 +139,75 @@ Outcome outputFileCommand(Window& w, db::Connection& c) {
     h.specificFind = [&] { return service::SpecificFind(c, &enrolment); };
     h.showChooser = [&] { out.chooser = true; };
     exchange::OperationINOUT(exchange::OutputFile, h);
-    out.pages = w.preview->pageCount();
     return out;
 }
 
 qint64 errorRows(db::Connection& c) { return c.scalar(QStringLiteral("SELECT count(*) FROM T_ERROR")).toLongLong(); }
 
-// In a child process: the failing command once, to its protocol drawn, or
-// its gate alone; prints the resident memory before and the peak after, in kB.
-int measureChild(bool gateOnly) {
-    Quiet quiet;
-    Database& d = database(Figures::Failing);
-    Window w;
-    Drawn drawn(w.preview->graphicsView()->viewport());
-    QApplication::processEvents();
-    const qint64 before = bench::residentKb();
-    if (gateOnly) {
-        benchmark::DoNotOptimize(checkOutputXML(*d.conn, {Head, Head}));
-    } else {
-        outputFileCommand(w, *d.conn);
-        drawn.wait();
-    }
-    bench::printPeaks({before, bench::peakKb()});
-    return 0;
+// Runs `command` and waits until the protocol's first sheet is drawn; ms.
+template <typename Command>
+double untilFirstSheet(Window& w, Command command) {
+    QElapsedTimer clock;
+    double ms = -1;
+    QEventLoop loop;
+    QObject::connect(
+        w.preview->preview(), &report::PageView::pageDrawn, &loop,
+        [&](int) {
+            ms = double(clock.nsecsElapsed()) / 1e6;
+            loop.quit();
+        },
+        Qt::SingleShotConnection);
+    clock.start();
+    command();
+    if (ms < 0) loop.exec();
+    return ms;
 }
 
-// Growth of the peak resident memory over the memory before, in MB, of a child's run.
-double grownMB(const char* what) {
-    const std::vector<qint64> kb = bench::childPeaks({QString::fromLatin1(what)});
-    return kb.size() == 2 ? double(kb[1] - kb[0]) / 1024 : -1;
-}
-
-// The wait from `command` to the protocol drawn, per iteration, the panel closed before each.
-template <class Command>
-void timeToDrawn(benchmark::State& state, Window& w, Command command) {
-    Drawn drawn(w.preview->graphicsView()->viewport());
+// The wait from `command` to the first sheet drawn, the panel closed before
+// each; the peak memory over what the process held before, and the whole
+// process's peak.
+template <typename Command>
+void timeToFirstSheet(benchmark::State& state, Window& w, Command command) {
     for (auto _ : state) {
         w.protocol->ToolButton4Click();
         QApplication::processEvents();
-        drawn.reset();
-        QElapsedTimer t;
-        t.start();
-        command();
-        drawn.wait();
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        bench::resetPeakMemory();
+        const double before = bench::memoryMb();
+        state.SetIterationTime(untilFirstSheet(w, command) / 1000.0);
+        state.counters["peak_MB"] = bench::peakMemoryMb() - before;
+        state.counters["process_peak_MB"] = bench::peakMemoryMb();
     }
+    state.counters["pages"] = w.preview->pageCount();
 }
 
-void BM_OutputFileCommandFailing(benchmark::State& state) {
+void BM_OutputFileCommandToFirstSheetDrawn(benchmark::State& state) {
     Quiet quiet;
     Database& d = database(Figures::Failing);
     Window w;
-    Outcome out;
-    timeToDrawn(state, w, [&] { out = outputFileCommand(w, *d.conn); });
+    timeToFirstSheet(state, w, [&] { outputFileCommand(w, *d.conn); });
     state.counters["figure_rows"] = d.rows;
     state.counters["errors"] = double(errorRows(*d.conn));
-    state.counters["pages"] = out.pages;
-    state.counters["grown_MB"] = grownMB("--measure-command");
-    state.counters["gate_grown_MB"] = grownMB("--measure-gate");
+    state.counters["protocol_rows"] = w.protocol->protocol() ? double(w.protocol->protocol()->rows.size()) : 0;
+    // The gate alone, up to the protocol's rows read.
+    bench::resetPeakMemory();
+    const double before = bench::memoryMb();
+    benchmark::DoNotOptimize(checkOutputXML(*d.conn, {Head, Head}));
+    state.counters["gate_peak_MB"] = bench::peakMemoryMb() - before;
 }
-BENCHMARK(BM_OutputFileCommandFailing)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_OutputFileCommandToFirstSheetDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The floor of the drawing: the same panel showing a protocol of one row.
+void BM_FloorPanelOneRowToFirstSheetDrawn(benchmark::State& state) {
+    Quiet quiet;
+    Window w;
+    report::Dataset one;
+    one.columns = report::protocol::Columns;
+    one.rows.append(QVariantList{Head, Head, 18, QStringLiteral("Головной университет"), QStringLiteral("2.1"),
+                                 QStringLiteral("Раздел"), 1, QStringLiteral("очное обучение"), 1,
+                                 QStringLiteral("Графа 5 строка 3 >= Графа 6 строка 3"), QStringLiteral("5 >= 6")});
+    timeToFirstSheet(state, w, [&] { w.protocol->ShowProtocol(one); });
+}
+BENCHMARK(BM_FloorPanelOneRowToFirstSheetDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The gate (with the orientation check after it when the figures pass), per
 // organisation: what the command costs before anything is drawn.
@@ -257,16 +245,15 @@ void BM_OutputFileCommandPassing(benchmark::State& state) {
 }
 BENCHMARK(BM_OutputFileCommandPassing)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// "Протокол контроля" for the head organisation, to its protocol drawn.
-void BM_ControlCommand(benchmark::State& state) {
+// "Протокол контроля" for the head organisation, to its first sheet drawn.
+void BM_ControlCommandToFirstSheetDrawn(benchmark::State& state) {
     Quiet quiet;
     Database& d = database(Figures::Failing);
     Window w;
-    timeToDrawn(state, w, [&] { w.protocol->dxBarButtonControlClick(*d.conn, {Head, Head}); });
+    timeToFirstSheet(state, w, [&] { w.protocol->dxBarButtonControlClick(*d.conn, {Head, Head}); });
     state.counters["errors"] = double(errorRows(*d.conn));
-    state.counters["pages"] = w.preview->pageCount();
 }
-BENCHMARK(BM_ControlCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ControlCommandToFirstSheetDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The floor: every figure row of the form read once, typed, and as many
 // error rows as the failing command writes, inserted bare in one transaction.
@@ -301,13 +288,4 @@ BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    paths::setProgramFolderOverride(QStringLiteral(TRELON_BUILD_PROGRAM_DIR));
-    if (argc == 2 && QByteArray(argv[1]).startsWith("--measure-")) return measureChild(QByteArray(argv[1]) == "--measure-gate");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return trelon::bench::windowsMain(argc, argv); }

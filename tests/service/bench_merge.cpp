@@ -4,23 +4,25 @@
 // the replacing transaction), beside a floor from the same run (unpacking the
 // entry, one bare pass of the XML reader over it, inserting as many rows).
 // The peak memory of a whole merge is measured in a child process.
+#include "bench.h"
 #include "branchmerge.h"
 #include "db.h"
 #include "fixturedb.h"
 #include "messages.h"
 #include "outputfile.h"
 #include "paths.h"
-#include "peakmemory.h"
 #include "settings.h"
 #include "xml.h"
 #include "zip.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -94,24 +96,30 @@ struct AnswerYes {
     }
 };
 
-// In a child process: one whole merge of `zip`; prints the resident memory
-// before it, the peak after reading the file and the peak after replacing, in kB.
+// In a child process, so that no memory freed by earlier work is reused: one
+// whole merge of `zip`; prints the resident memory before it, the peak after
+// reading the file and the peak after replacing, in MB.
 int measureChild(const QString& folder, const QString& zip) {
     paths::setProgramFolderOverride(folder);
     AnswerYes yes;
     LoadData w(Head);
     w.FormShow();
-    const qint64 before = bench::residentKb();
+    bench::resetPeakMemory();
+    const double before = bench::memoryMb();
     w.chooseFile(zip);
-    const qint64 read = bench::peakKb();
+    const double read = bench::peakMemoryMb();
     if (!w.dxBarButtonReloadDataOUClick()) return 1;
-    bench::printPeaks({before, read, bench::peakKb()});
+    printf("%f %f %f\n", before, read, bench::peakMemoryMb());
     return 0;
 }
 
 void peakCounters(benchmark::State& state, int mb) {
-    const std::vector<qint64> kb = bench::childPeaks({QStringLiteral("--measure-merge"), setup().folder(), setup().file(mb)});
-    if (kb.size() != 3) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--measure-merge"), setup().folder(), setup().file(mb)});
+    child.waitForFinished(-1);
+    const QList<QByteArray> m = child.readAllStandardOutput().trimmed().split(' ');
+    if (child.exitCode() != 0 || m.size() != 3) {
         state.SkipWithError("the measuring child failed");
         return;
     }
@@ -119,12 +127,10 @@ void peakCounters(benchmark::State& state, int mb) {
     // after reading (document and rows), and after the replacing transaction
     // (which adds the database's page cache).
     const double xml = double(setup().xmlBytes[mb]);
-    const double read = double(kb[1] - kb[0]) * 1024;
-    const double merged = double(kb[2] - kb[0]) * 1024;
     state.counters["xml_MB"] = xml / 1e6;
-    state.counters["peak_MB"] = double(kb[2]) / 1024;
-    state.counters["read_per_xml_byte"] = read / xml;
-    state.counters["merge_per_xml_byte"] = merged / xml;
+    state.counters["process_peak_MB"] = m[2].toDouble();
+    state.counters["read_per_xml_byte"] = (m[1].toDouble() - m[0].toDouble()) * 1048576 / xml;
+    state.counters["merge_per_xml_byte"] = (m[2].toDouble() - m[0].toDouble()) * 1048576 / xml;
 }
 
 // "Выбрать файл": the archive read, the rows checked, the organisation matched.
