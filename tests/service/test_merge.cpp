@@ -411,6 +411,36 @@ TEST_F(MergeTest, EveryFieldTakesWhatItsColumnHolds) {
     }
 }
 
+TEST_F(MergeTest, DocumentOverTheCapIsRefusedNamingTheFileAndTheLimit) {
+    // An archive whose entry claims 600 MB: both headers carry the size.
+    QFile f(packed(document(institution(1002, QStringLiteral("Филиал")), {})));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const quint32 claimed = 600u * 1000 * 1000;
+    for (const auto& [signature, offset] : {std::pair<QByteArray, int>{QByteArray("PK\x03\x04", 4), 22},
+                                            std::pair<QByteArray, int>{QByteArray("PK\x01\x02", 4), 24}}) {
+        const qsizetype at = bytes.indexOf(signature);
+        ASSERT_GE(at, 0);
+        for (int b = 0; b < 4; ++b) bytes[at + offset + b] = char(claimed >> (8 * b) & 0xFF);
+    }
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    auto w = window();
+    msg::Recorder rec;
+    try {
+        w->chooseFile(f.fileName());
+        ADD_FAILURE() << "read";
+    } catch (const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Данные филиала не загружены из файла "))) << e.what();
+        EXPECT_TRUE(text.contains(QStringLiteral("db1trlf.xml"))) << e.what();
+        EXPECT_TRUE(text.contains(QStringLiteral("536870912"))) << e.what();
+    }
+    EXPECT_TRUE(rec.messages().empty());
+    EXPECT_FALSE(w->replaceEnabled());
+}
+
 TEST_F(MergeTest, ReadsTheEntryNamedForTheDocumentElseTheFirst) {
     const QByteArray good = document(institution(1002, QStringLiteral("Филиал")), {});
     const QByteArray broken = "<Report><Institutions>";
