@@ -18,42 +18,44 @@ QString valueColumns(const QString& table) {
 
 namespace {
 
-// The rows the rules read (fixed and total rows, speciality rows) with every
-// value, or the other rows with a classifier value with GR5 alone.
-QString figureSelect(bool ruleRows) {
-    const QString speciality = QStringLiteral("(d.ID_SECTION = 8 AND d.ID_ROW <= 2 AND s.ID_DIC IS NOT NULL)");
-    return QStringLiteral("SELECT d.ID_VO, d.ID_SECTION, d.ID_ROW, d.DIC_VAL, s.ID_DIC IS NOT NULL, %1, %2 "
-                          "FROM T_DATA d LEFT JOIN T_DIC_SPEC s ON d.DIC_VAL <> 0 AND s.ID_DIC = d.DIC_VAL "
-                          "WHERE d.ID = ?1 AND d.ID_FORM = ?2 AND %3 "
-                          "ORDER BY d.ID_VO, d.ID_SECTION, d.ID_ROW, d.DIC_VAL, d.rowid")
-        .arg(rowHasDataSql(QStringLiteral("d")),
-             ruleRows ? QStringLiteral("s.KOD_NAME, ") + valueColumns(QStringLiteral("d")) : QStringLiteral("d.GR5"),
-             ruleRows ? QStringLiteral("(d.DIC_VAL = 0 OR ") + speciality + QLatin1Char(')')
-                      : QStringLiteral("d.DIC_VAL <> 0 AND NOT ") + speciality);
-}
+const QString From = QStringLiteral(
+    " FROM T_DATA d LEFT JOIN T_DIC_SPEC s ON d.DIC_VAL <> 0 AND s.ID_DIC = d.DIC_VAL WHERE d.ID = ?1 AND d.ID_FORM = ?2 ");
+const QString LocateOrder = QStringLiteral(" ORDER BY d.ID_VO, d.ID_SECTION, d.ID_ROW, d.DIC_VAL, d.rowid");
 
 void noteData(OrganisationRows& out, bool has, int section, bool fixed) {
     if (!has) return;
     out.anyData = true;
     out.fixedData = out.fixedData || fixed;
-    out.sectionsWithData.push_back(section);
+    if (out.sectionsRead.empty() || out.sectionsRead.back() != section) out.sectionsRead.push_back(section);
 }
 
 }  // namespace
 
 FigureReader::FigureReader(db::Connection& c, int form)
-    : rules_(std::make_unique<db::Query>(c.prepare(figureSelect(true)))),
-      others_(std::make_unique<db::Query>(c.prepare(figureSelect(false)))) {
-    rules_->bind(2, form);
-    others_->bind(2, form);
+    : rules_(std::make_unique<db::Query>(c.prepare(
+          QStringLiteral("SELECT d.ID_VO, d.ID_SECTION, d.ID_ROW, d.DIC_VAL, s.ID_DIC IS NOT NULL, %1, s.KOD_NAME, %2")
+              .arg(rowHasDataSql(QStringLiteral("d")), valueColumns(QStringLiteral("d"))) +
+          From +
+          QStringLiteral("AND (d.DIC_VAL = 0 OR (d.ID_SECTION = 8 AND d.ID_ROW <= 2 AND s.ID_DIC IS NOT NULL))") +
+          LocateOrder))),
+      enrolment_(std::make_unique<db::Query>(c.prepare(
+          QStringLiteral("SELECT d.ID_VO, d.ID_ROW, d.DIC_VAL, s.ID_DIC IS NOT NULL, %1, d.GR5")
+              .arg(rowHasDataSql(QStringLiteral("d"))) +
+          From + QStringLiteral("AND d.DIC_VAL <> 0 AND d.ID_SECTION = 9 AND d.ID_ROW IN (1, 2, 3)") + LocateOrder))),
+      anyData_(std::make_unique<db::Query>(c.prepare(
+          QStringLiteral("SELECT 1 FROM T_DATA d WHERE d.ID = ?1 AND d.ID_FORM = ?2 AND ") +
+          rowHasDataSql(QStringLiteral("d")) + QStringLiteral(" LIMIT 1")))),
+      form_(form) {
+    for (db::Query* q : {rules_.get(), enrolment_.get(), anyData_.get()}) q->bind(2, form);
 }
 
 FigureReader::~FigureReader() = default;
 
 OrganisationRows FigureReader::read(qint64 organisation) {
     OrganisationRows out;
+    out.id = organisation;
+    out.form = form_;
     out.fixed.reserve(fixed_);
-    out.breakdown.reserve(breakdown_);
     db::Query& q = *rules_;
     q.reset();
     q.bind(1, organisation);
@@ -75,20 +77,43 @@ OrganisationRows FigureReader::read(qint64 organisation) {
                 row.setNotNumber(c);  // NULL, text or blob
         }
     }
-    db::Query& o = *others_;
-    o.reset();
-    o.bind(1, organisation);
-    while (o.next()) {
-        const int section = int(o.integerValue(1));
-        noteData(out, o.integerValue(5) != 0, section, false);
-        out.breakdown.push_back({int(o.integerValue(0)), section, int(o.integerValue(2)), o.integerValue(3),
-                                 o.integerValue(4) != 0, o.doubleValue(6), o.isNumber(6)});
+    db::Query& e = *enrolment_;
+    e.reset();
+    e.bind(1, organisation);
+    while (e.next()) {
+        noteData(out, e.integerValue(4) != 0, 9, false);
+        out.enrolment.push_back({int(e.integerValue(0)), int(e.integerValue(1)), e.integerValue(2),
+                                 e.integerValue(3) != 0, e.doubleValue(5), e.isNumber(5)});
     }
-    std::sort(out.sectionsWithData.begin(), out.sectionsWithData.end());
-    out.sectionsWithData.erase(std::unique(out.sectionsWithData.begin(), out.sectionsWithData.end()),
-                               out.sectionsWithData.end());
+    // Sections arrive ordered within each form of study.
+    std::sort(out.sectionsRead.begin(), out.sectionsRead.end());
+    out.sectionsRead.erase(std::unique(out.sectionsRead.begin(), out.sectionsRead.end()), out.sectionsRead.end());
+    if (!out.anyData) {
+        db::Query& a = *anyData_;
+        a.reset();
+        a.bind(1, organisation);
+        out.anyData = a.next();
+        a.reset();
+    }
     fixed_ = out.fixed.size();
-    breakdown_ = out.breakdown.size();
+    return out;
+}
+
+std::vector<int> sectionsWithData(db::Connection& c, const OrganisationRows& rows, const std::vector<int>& sections) {
+    std::vector<int> out, ask;
+    for (int s : sections)
+        (std::binary_search(rows.sectionsRead.begin(), rows.sectionsRead.end(), s) ? out : ask).push_back(s);
+    if (!ask.empty() && rows.anyData) {
+        QStringList list;
+        for (int s : ask) list << QString::number(s);
+        db::Query q = c.prepare(QStringLiteral("SELECT DISTINCT d.ID_SECTION FROM T_DATA d WHERE d.ID = ?1 AND "
+                                               "d.ID_FORM = ?2 AND d.ID_SECTION IN (%1) AND ")
+                                    .arg(list.join(QStringLiteral(", "))) +
+                                rowHasDataSql(QStringLiteral("d")));
+        q.bind(1, rows.id).bind(2, rows.form);
+        while (q.next()) out.push_back(int(q.integerValue(0)));
+        std::sort(out.begin(), out.end());
+    }
     return out;
 }
 

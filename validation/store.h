@@ -14,11 +14,10 @@ class Query;
 
 namespace trelon::validation {
 
-// A row with a classifier value that no rule reads: its key and its
-// first-year enrolment (GR5), which the orientation check weighs.
-struct BreakdownRow {
+// A breakdown row 1 to 3 of section 2.4.2, which no rule reads: its key and
+// its first-year enrolment (GR5), which the orientation check weighs.
+struct EnrolmentRow {
     int vo = 0;
-    int section = 0;
     int row = 0;
     qint64 dicVal = 0;
     bool classified = false;  // dicVal is an entry of T_DIC_SPEC
@@ -26,17 +25,20 @@ struct BreakdownRow {
     bool gr5IsNumber = false;
 };
 
-// Every figure row of one organisation and form, read once: what the rules
-// read, what the data tests count and what the orientation check weighs.
+// What the gates read of one organisation and form, each row once: the rows
+// the rules read, the rows the orientation check weighs, and the data tests.
+// The other breakdown rows stay in the database; only the data tests ask of
+// them, and only when the rows read do not answer.
 struct OrganisationRows {
+    qint64 id = 0;
+    int form = CurFormID;
     std::vector<FigureRow> fixed;         // DIC_VAL 0, in locate order
     std::vector<FigureRow> specialities;  // section 8, rows up to 2, with a T_DIC_SPEC entry (KOD_NAME)
-    std::vector<BreakdownRow> breakdown;  // every other row with a classifier value, likewise ordered
-    // The data tests: a row with data (rowHasDataSql) among the fixed and
-    // total rows, among all rows, and the sections that have one, ascending.
+    std::vector<EnrolmentRow> enrolment;  // breakdown rows 1 to 3 of section 9, likewise ordered
+    // A row with data (rowHasDataSql) among the fixed and total rows; among all rows.
     bool fixedData = false;
     bool anyData = false;
-    std::vector<int> sectionsWithData;
+    std::vector<int> sectionsRead;  // sections with a row with data among the rows read, ascending
 };
 
 // Reads organisations' rows of the form, ordered by form of study, section,
@@ -51,10 +53,15 @@ public:
     OrganisationRows read(qint64 organisation);
 
 private:
-    std::unique_ptr<db::Query> rules_, others_;
-    size_t fixed_ = 0, breakdown_ = 0;  // sizes of the last organisation's rows
+    std::unique_ptr<db::Query> rules_, enrolment_, anyData_;
+    size_t fixed_ = 0;  // rows of the last organisation
+    int form_;
 };
 OrganisationRows loadFigures(db::Connection& c, qint64 organisation, int form);
+
+// Which of `sections` (ascending) hold a row with data of the organisation,
+// a row of any kind.
+std::vector<int> sectionsWithData(db::Connection& c, const OrganisationRows& rows, const std::vector<int>& sections);
 
 // Empties T_ERROR (every organisation's rows). Runs before a control run.
 void clearErrors(db::Connection& c);

@@ -2,17 +2,12 @@
 
 #include "messages.h"
 #include "numbers.h"
-#include "store.h"
 
 #include <algorithm>
 #include <unordered_map>
 
 namespace trelon::service {
 namespace {
-
-constexpr int EnrolmentSection = 9;  // 2.4.2
-
-bool isEnrolmentRow(int section, int row) { return section == EnrolmentSection && row >= 1 && row <= 3; }
 
 // Weight by form of study: full-time 1, part-time evening 0.25, extramural 0.1.
 double weight(int vo) {
@@ -79,17 +74,17 @@ struct Group {
 // Sums run over the links in table order, each over its rows in their order,
 // as the database adds them.
 std::optional<Group> topGroup(const Enrolment& org, const std::vector<Link>& all) {
-    std::unordered_map<qint64, std::vector<const EnrolmentRow*>> byDic;
-    for (const EnrolmentRow& r : org.rows) byDic[r.dic].push_back(&r);
+    std::unordered_map<qint64, std::vector<const validation::EnrolmentRow*>> byDic;
+    for (const validation::EnrolmentRow& r : org.rows) byDic[r.dicVal].push_back(&r);
     std::vector<Group> groups;
     for (const Link& l : all) {
         const auto rows = byDic.find(l.dic);
         if (rows == byDic.end()) continue;
         auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.kod == l.kod && x.name == l.name; });
         if (g == groups.end()) g = groups.insert(groups.end(), Group{l.kod, l.name, {}, {}});
-        for (const EnrolmentRow* r : rows->second) {
-            if (!r->gr5) continue;
-            const double w = weight(r->vo) * *r->gr5;
+        for (const validation::EnrolmentRow* r : rows->second) {
+            if (!r->gr5IsNumber) continue;
+            const double w = weight(r->vo) * r->gr5;
             g->weighted.add(w);
             g->ranked.add(num::roundEven(w, 1));
         }
@@ -106,25 +101,20 @@ std::optional<Group> topGroup(const Enrolment& org, const std::vector<Link>& all
 // Sum of the weighted values of the rows whose speciality is in T_DIC_SPEC (Pr_kont_1_kurs_all).
 double total(const Enrolment& org) {
     Sum s;
-    for (const EnrolmentRow& r : org.rows)
-        if (r.classified && r.gr5) s.add(weight(r.vo) * *r.gr5);
+    for (const validation::EnrolmentRow& r : org.rows)
+        if (r.classified && r.gr5IsNumber) s.add(weight(r.vo) * r.gr5);
     return s.value;
 }
 
 }  // namespace
 
 void EnrolmentReading::add(qint64 id, const QString& name, const validation::OrganisationRows& rows) {
-    Enrolment e{id, name, {}};
-    for (const validation::BreakdownRow& r : rows.breakdown) {
-        if (!isEnrolmentRow(r.section, r.row)) continue;
-        e.rows.push_back({r.vo, r.dicVal, r.gr5IsNumber ? std::optional<double>(r.gr5) : std::nullopt, r.classified});
-    }
-    if (!e.rows.empty()) organisations_.push_back(std::move(e));
+    if (!rows.enrolment.empty()) organisations_.push_back({id, name, rows.enrolment});
 }
 
 std::vector<Enrolment> readEnrolment(db::Connection& c, std::optional<qint64> only, int formId) {
     QString sql = QStringLiteral(
-        "SELECT d.ID, i.NAME, d.ID_VO, d.DIC_VAL, d.GR5, s.ID_DIC IS NOT NULL FROM T_DATA d"
+        "SELECT d.ID, i.NAME, d.ID_VO, d.ID_ROW, d.DIC_VAL, s.ID_DIC IS NOT NULL, d.GR5 FROM T_DATA d"
         " JOIN T_INSTITUTION i ON i.ID = d.ID LEFT JOIN T_DIC_SPEC s ON s.ID_DIC = d.DIC_VAL"
         " WHERE d.ID_FORM = ?1 AND d.ID_SECTION = 9 AND d.ID_ROW IN (1, 2, 3) AND d.DIC_VAL <> 0");
     if (only) sql += QStringLiteral(" AND d.ID = ?2");
@@ -136,9 +126,8 @@ std::vector<Enrolment> readEnrolment(db::Connection& c, std::optional<qint64> on
     while (q.next()) {
         const qint64 id = q.integerValue(0);
         if (out.empty() || out.back().id != id) out.push_back({id, q.value(1).toString(), {}});
-        out.back().rows.push_back({int(q.integerValue(2)), q.integerValue(3),
-                                   q.isNumber(4) ? std::optional<double>(q.doubleValue(4)) : std::nullopt,
-                                   q.integerValue(5) != 0});
+        out.back().rows.push_back({int(q.integerValue(2)), int(q.integerValue(3)), q.integerValue(4),
+                                   q.integerValue(5) != 0, q.doubleValue(6), q.isNumber(6)});
     }
     return out;
 }

@@ -4,15 +4,12 @@
 // dominated by one group of specialities are listed in T_OU_SPECIFIC and shown
 // in one question.
 #include "db.h"
+#include "store.h"
 
 #include <QString>
 
 #include <optional>
 #include <vector>
-
-namespace trelon::validation {
-struct OrganisationRows;
-}
 
 namespace trelon::service {
 
@@ -25,16 +22,10 @@ struct SpecificRow {
 
 // What the check weighs of one organisation: its breakdown rows 1 to 3 of
 // section 2.4.2, in the order of form of study, row, classifier value and rowid.
-struct EnrolmentRow {
-    int vo = 0;
-    qint64 dic = 0;
-    std::optional<double> gr5;  // first-year enrolment; nothing when NULL
-    bool classified = false;    // dic is an entry of T_DIC_SPEC
-};
 struct Enrolment {
     qint64 id = 0;
     QString name;  // T_INSTITUTION.NAME
-    std::vector<EnrolmentRow> rows;
+    std::vector<validation::EnrolmentRow> rows;
 };
 
 // The enrolment of organisations as a gate reads their figures, so that the

@@ -245,12 +245,12 @@ TEST_F(ControlRun, GatesHandEachOrganisationTheyReadOnce) {
     struct Seen {
         qint64 id;
         QString name;
-        size_t fixed, breakdown;
+        size_t fixed, enrolment;
         bool operator==(const Seen&) const = default;
     };
     std::vector<Seen> seen;
     const RowsRead read = [&](qint64 id, const QString& name, const validation::OrganisationRows& rows) {
-        seen.push_back({id, name, rows.fixed.size(), rows.breakdown.size()});
+        seen.push_back({id, name, rows.fixed.size(), rows.enrolment.size()});
     };
     EXPECT_TRUE(checkOutputXML(c(), {Branch1, Head}, read).pass);
     EXPECT_EQ(seen, (std::vector<Seen>{{Head, QStringLiteral("Головной университет"), 3, 1},
@@ -296,6 +296,8 @@ TEST_F(ControlRun, BranchGate) {
         {"passing", [](ControlDbTest& t) { t.data(Branch1, 0, 1, 1, 0, {{3, 1}}); }, true, {}, 0},
         {"data in breakdown rows only", [](ControlDbTest& t) { t.data(Branch1, 3, 8, 1, 900001, {{5, 7}}); }, true,
          {}, 0},
+        {"data in breakdown rows no rule reads", [](ControlDbTest& t) { t.data(Branch1, 1, 10, 1, 4001, {{3, 2}}); },
+         true, {}, 0},
         {"failing", [](ControlDbTest& t) {
              t.failing(Branch1);
              t.failing(Head);

@@ -70,15 +70,20 @@ bool hasFixedRowData(db::Connection& c, qint64 organisation, int form) {
 
 std::vector<RequiredSection> missingRequiredSections(db::Connection& c, const validation::OrganisationRows& rows,
                                                      int form) {
-    const std::vector<int>& filled = rows.sectionsWithData;
     db::Query q = c.prepare(QStringLiteral(
         "SELECT ID_SECTION, NAME_SHORT FROM T_SECTION WHERE ID_FORM = ?1 AND InRep = 1 ORDER BY ID_SECTION"));
     q.bind(1, form);
-    std::vector<RequiredSection> missing;
+    std::vector<RequiredSection> required;
+    std::vector<int> ids;
     while (q.next()) {
-        const int id = q.value(0).toInt();
-        if (!std::binary_search(filled.begin(), filled.end(), id)) missing.push_back({id, q.value(1).toString()});
+        required.push_back({q.value(0).toInt(), q.value(1).toString()});
+        ids.push_back(required.back().id);
     }
+    std::sort(ids.begin(), ids.end());
+    const std::vector<int> filled = validation::sectionsWithData(c, rows, ids);
+    std::vector<RequiredSection> missing;
+    for (const RequiredSection& r : required)
+        if (!std::binary_search(filled.begin(), filled.end(), r.id)) missing.push_back(r);
     return missing;
 }
 
