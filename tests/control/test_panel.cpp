@@ -6,6 +6,7 @@
 #include "paths.h"
 #include "protocolpanel.h"
 #include "report_view.h"
+#include "window.h"
 
 #include <QApplication>
 #include <QDate>
@@ -30,41 +31,6 @@ using namespace trelon;
 using namespace trelon::control;
 
 namespace {
-
-// The main window's bottom part: the tabs above, the protocol panel below.
-struct Window {
-    QWidget top;
-    QSplitter* splitter;
-    QFrame* panel;
-    QToolBar* toolBar;
-    report::ReportView* preview;
-    std::unique_ptr<ProtocolPanel> protocol;
-
-    Window() {
-        top.resize(1100, 640);
-        auto* lay = new QVBoxLayout(&top);
-        splitter = new QSplitter(Qt::Vertical, &top);
-        splitter->setObjectName(QStringLiteral("cxSplitter1"));
-        auto* tabs = new QFrame(splitter);
-        tabs->setObjectName(QStringLiteral("cxPageControl1"));
-        panel = new QFrame(splitter);
-        panel->setObjectName(QStringLiteral("Panel_ReportVerification"));
-        panel->setFrameShape(QFrame::Box);
-        auto* pl = new QVBoxLayout(panel);
-        pl->setContentsMargins(0, 0, 0, 0);
-        toolBar = new QToolBar(panel);
-        toolBar->setObjectName(QStringLiteral("ToolBar1"));
-        pl->addWidget(toolBar);
-        preview = new report::ReportView(panel);
-        preview->setObjectName(QStringLiteral("frxPreview1"));
-        pl->addWidget(preview, 1);
-        splitter->addWidget(tabs);
-        splitter->addWidget(panel);
-        lay->addWidget(splitter);
-        protocol = std::make_unique<ProtocolPanel>(panel, toolBar, preview, splitter);
-        top.show();
-    }
-};
 
 class Panel : public ControlDbTest {
 protected:

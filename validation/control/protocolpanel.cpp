@@ -92,21 +92,23 @@ void ProtocolPanel::dxBarButtonControlClick(db::Connection& c, const Context& ct
     msg::guarded([&] { apply(controlRun(c, ctx)); });
 }
 
-bool ProtocolPanel::runGate(GateResult (*gate)(db::Connection&, const Context&), db::Connection& c,
-                            const Context& ctx) {
+bool ProtocolPanel::runGate(GateResult (*gate)(db::Connection&, const Context&, const RowsRead&), db::Connection& c,
+                            const Context& ctx, const RowsRead& read) {
     bool pass = false;
     const bool ran = msg::guarded([&] {
-        GateResult r = gate(c, ctx);
+        GateResult r = gate(c, ctx, read);
         pass = r.pass;
         apply(std::move(r.panel));
     });
     return ran && pass;  // a gate that failed makes no file
 }
 
-bool ProtocolPanel::CheckOutputXML(db::Connection& c, const Context& ctx) { return runGate(checkOutputXML, c, ctx); }
+bool ProtocolPanel::CheckOutputXML(db::Connection& c, const Context& ctx, const RowsRead& read) {
+    return runGate(checkOutputXML, c, ctx, read);
+}
 
-bool ProtocolPanel::CheckOutputXMLforFIL(db::Connection& c, const Context& ctx) {
-    return runGate(checkOutputXMLforFIL, c, ctx);
+bool ProtocolPanel::CheckOutputXMLforFIL(db::Connection& c, const Context& ctx, const RowsRead& read) {
+    return runGate(checkOutputXMLforFIL, c, ctx, read);
 }
 
 void ProtocolPanel::apply(PanelChange change) {

@@ -571,12 +571,21 @@ void TfrmData::OperationINOUT() {
         return;
     }
     const control::Context gate{o->id, o->parentId, ws_->form()};
+    // The orientation check weighs the figures its gate has read.
+    const auto enrolment = std::make_shared<service::EnrolmentReading>();
+    const control::RowsRead read = [enrolment](qint64 id, const QString& name, const validation::OrganisationRows& rows) {
+        enrolment->add(id, name, rows);
+    };
     exchange::OperationHooks h;
     h.checkBrowse = [this] { CheckBrowse(); };
-    h.checkOutputXML = [this, gate] { return protocolControl_->CheckOutputXML(ws_->connection(), gate); };
-    h.checkOutputXMLforFIL = [this, gate] { return protocolControl_->CheckOutputXMLforFIL(ws_->connection(), gate); };
-    h.specificFind = [this] { return service::SpecificFind(ws_->connection()); };
-    h.specificFindFil = [this, gate] { return service::SpecificFindFil(ws_->connection(), gate.organisation); };
+    h.checkOutputXML = [this, gate, read] { return protocolControl_->CheckOutputXML(ws_->connection(), gate, read); };
+    h.checkOutputXMLforFIL = [this, gate, read] {
+        return protocolControl_->CheckOutputXMLforFIL(ws_->connection(), gate, read);
+    };
+    h.specificFind = [this, enrolment] { return service::SpecificFind(ws_->connection(), enrolment.get()); };
+    h.specificFindFil = [this, gate, enrolment] {
+        return service::SpecificFindFil(ws_->connection(), gate.organisation, enrolment.get());
+    };
     h.sendXMLtoServer = [this, gate] {
         exchange::sendXMLtoServer(
             {&ws_->connection(), ws_->form(), exchange::TemplateCode, ws_->typeDB(), gate.organisation, gate.parent});
