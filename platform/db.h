@@ -123,6 +123,7 @@ public:
     int requiredColumn(const QString& name) const;  // columnIndex, throwing as value(name) does
     // Typed reads without a QVariant, for bulk reads of figures.
     bool isNull(int i) const;
+    bool isNumber(int i) const;  // an integer or floating value (not NULL, text or blob)
     double doubleValue(int i) const;  // NULL reads 0
     qint64 integerValue(int i) const;  // NULL reads 0
 

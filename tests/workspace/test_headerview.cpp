@@ -62,12 +62,18 @@ struct Grid {
 
 TEST(MultiLevelHeaderView, MeasuresOncePerTitlesWidthsAndFontWithTheResultOfAFreshHeader) {
     Grid g({120, 120, 80});
-    const std::vector<int> wide = g.header->rowHeights();
+    const std::vector<int> wide = g.header->measure().rows;
     ASSERT_EQ(wide.size(), 3u);
     const int n = g.header->measurements();
     g.header->sizeHint();
-    g.header->rowHeights();
+    g.header->measure();
     EXPECT_EQ(g.header->measurements(), n) << "asked again at the same widths";
+    // A limit is a measure of its own, kept as well, and the result of a fresh header.
+    const HeaderHeights cut = g.header->measure(30);
+    g.header->measure(30);
+    EXPECT_EQ(g.header->measurements(), n + 1);
+    EXPECT_EQ(cut.rows, Grid({120, 120, 80}).header->measure(30).rows);
+    EXPECT_EQ(cut.cutAt, Grid({120, 120, 80}).header->measure(30).cutAt);
 
     struct Case {
         const char* what;
@@ -87,11 +93,11 @@ TEST(MultiLevelHeaderView, MeasuresOncePerTitlesWidthsAndFontWithTheResultOfAFre
         SCOPED_TRACE(c.what);
         const int m = g.header->measurements();
         c.change(g);
-        const std::vector<int> now = g.header->rowHeights();
+        const std::vector<int> now = g.header->measure().rows;
         EXPECT_EQ(g.header->measurements(), m + 1);
         EXPECT_NE(now, before);
         Grid fresh(c.widths, c.font);
-        EXPECT_EQ(now, fresh.header->rowHeights());
+        EXPECT_EQ(now, fresh.header->measure().rows);
         EXPECT_EQ(g.header->sizeHint().height(), fresh.header->sizeHint().height());
         before = now;
     }
@@ -106,6 +112,6 @@ TEST(MultiLevelHeaderView, MeasuresOncePerTitlesWidthsAndFontWithTheResultOfAFre
     // New titles are measured anew.
     const int m = g.header->measurements();
     g.header->setTitles({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
-    EXPECT_EQ(g.header->rowHeights().size(), 1u);
+    EXPECT_EQ(g.header->measure().rows.size(), 1u);
     EXPECT_EQ(g.header->measurements(), m + 1);
 }

@@ -16,7 +16,8 @@ Organisation org(int id, int parent, const QString& name, int image) {
     Organisation o;
     o.id = id;
     o.parentId = parent;
-    o.name = name;
+    o.fullName = name;
+    o.name = name.left(50);
     o.image = image;
     return o;
 }

@@ -27,6 +27,10 @@ namespace trelon::ws {
 class LazyTabs;
 class OrgChooser;
 
+// The heading panel of a tab: a sunken frame as tall as the labels put into
+// its layout, with the same margins on every tab, generated or designed.
+QFrame* headingPanel(QWidget* parent, const QString& objectName = QString());
+
 class TfrmData : public QMainWindow {
     Q_OBJECT
 public:

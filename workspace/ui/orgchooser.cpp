@@ -67,7 +67,9 @@ public:
         if (!tree_ || !index.isValid()) return {};
         const Organisation& o = tree_->list()[size_t(index.internalId())];
         switch (role) {
-        case Qt::DisplayRole: return o.name;
+        // The list holds names cut at 50 characters; the tree shows them whole.
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole: return o.fullName;
         case Qt::DecorationRole: return images_[o.image == 0 || o.image == 1 ? o.image : 2];
         case kIdRole: return o.id;
         default: return {};
@@ -131,9 +133,14 @@ void OrgChooser::setOrganisations(const std::vector<Organisation>& list, int sel
     // Lines and expand buttons only when there is more than one organisation.
     tree_->setRootIsDecorated(list.size() > 1);
     tree_->expandAll();
+    showChosen();
+}
+
+void OrgChooser::showChosen() {
     const OrgTree* orgs = model_->tree();
-    const int i = orgs->indexOfId(selectedId);
+    const int i = orgs ? orgs->indexOfId(selectedId_) : -1;
     edit_->setText(i < 0 ? QString() : orgs->path(i));
+    setToolTip(i < 0 ? QString() : orgs->fullPath(i));
 }
 
 QString OrgChooser::text() const { return edit_->text(); }
@@ -157,9 +164,7 @@ void OrgChooser::closeUp(bool accepted) {
     closing_ = true;
     if (accepted && tree_->currentIndex().isValid()) {
         selectedId_ = tree_->currentIndex().data(kIdRole).toInt();
-        const OrgTree* orgs = model_->tree();
-        const int i = orgs ? orgs->indexOfId(selectedId_) : -1;
-        edit_->setText(i < 0 ? QString() : orgs->path(i));
+        showChosen();
     }
     const int chosen = selectedId_;
     popup_->hide();
