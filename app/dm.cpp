@@ -9,6 +9,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <future>
 
 namespace trelon {
 
@@ -58,8 +61,30 @@ TDM::~TDM() {
     if (DM == this) DM = nullptr;
 }
 
+namespace {
+std::future<std::unique_ptr<db::Connection>>& connectionAhead() {
+    static std::future<std::unique_ptr<db::Connection>> ahead;
+    return ahead;
+}
+}  // namespace
+
+void TDM::connectAhead() {
+    // Qt takes the first thread that uses it for the main thread: this one
+    // first, before the opening thread's files.
+    QThread::currentThread();
+    // The file is found here: the program folder comes from the application
+    // object once it exists, and it is being made meanwhile.
+    db::OpenOptions o;
+    o.path = paths::inProgramFolder(paths::names::Database);
+    connectionAhead() = std::async(std::launch::async, [o] { return std::make_unique<db::Connection>(o); });
+}
+
 void TDM::connect() {
     disconnect();
+    if (connectionAhead().valid()) {
+        conn_ = connectionAhead().get();
+        return;
+    }
     conn_ = db::Connection::openProgramDatabase();
 }
 

@@ -52,6 +52,8 @@ bool anyWindowOpen() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Keying the database takes as long as starting the GUI: both at once.
+    trelon::TDM::connectAhead();
     QApplication app(argc, argv);
     trelon::msg::loadQtTranslations();
     trelon::msg::installMessageBoxes();
