@@ -71,10 +71,18 @@ void MultiLevelHeaderView::setTitles(const QStringList& titles) {
 }
 
 void MultiLevelHeaderView::keepMeasuresFor(const std::vector<int>& widths) const {
-    if (measures_.widths == widths && measures_.font == font()) return;
-    measures_ = {};
+    if (measures_.font != font()) {
+        measures_ = {};
+        measures_.font = font();
+    }
+    if (measures_.widths == widths) return;
+    // What depends on the widths goes; the lines of a text at a width stay.
     measures_.widths = widths;
-    measures_.font = font();
+    measures_.byLimit.clear();
+    std::vector<bool> hidden(widths.size());
+    for (size_t i = 0; i < widths.size(); ++i) hidden[i] = isSectionHidden(int(i));
+    if (hidden != measures_.hidden) measures_.hintWidth.reset();
+    measures_.hidden = std::move(hidden);
 }
 
 HeaderHeights MultiLevelHeaderView::measure(int maxHeight) const {
@@ -85,8 +93,10 @@ HeaderHeights MultiLevelHeaderView::measure(int maxHeight) const {
     if (known != measures_.byLimit.end()) return known->second;
     ++measurements_;
     const QFontMetrics fm(font());
-    const auto lines = [&fm](const QString& text, int width) {
-        return int(wrapped(fm, text, std::max(8, width - kPad)).size());
+    const auto lines = [this, &fm](const QString& text, int width) {
+        auto& known = measures_.lines[{text, width}];
+        if (known == 0) known = int(wrapped(fm, text, std::max(8, width - kPad)).size());
+        return known;
     };
     return measures_.byLimit[maxHeight] = headerHeights(layout_, widths, lines, fm.height(), kPad, maxHeight);
 }
@@ -112,7 +122,8 @@ QSize MultiLevelHeaderView::sizeHint() const {
     if (layout_.cells.empty()) return QHeaderView::sizeHint();
     const int height = heights_ ? heights_->total() : measure().total();
     // The plain header's hint measures every title's whole text after each
-    // reset of the rows: only its width is used, kept with the measures.
+    // reset of the rows: only its width is used, which follows the titles,
+    // the font and the hidden columns alone.
     std::vector<int> widths(size_t(count()), 0);
     for (int i = 0; i < count(); ++i) widths[size_t(i)] = isSectionHidden(i) ? 0 : sectionSize(i);
     keepMeasuresFor(widths);

@@ -44,9 +44,11 @@ private:
     HeaderLayout layout_;
     std::optional<HeaderHeights> heights_;
     struct Measures {
-        std::vector<int> widths;
         QFont font;
+        std::map<std::pair<QString, int>, int> lines;  // of a text at a width
+        std::vector<int> widths;
         std::map<int, HeaderHeights> byLimit;
+        std::vector<bool> hidden;
         std::optional<int> hintWidth;
     };
     mutable Measures measures_;
