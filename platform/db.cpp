@@ -34,6 +34,10 @@ QString lockFilePath(const QString& databasePath) {
     return fi.absolutePath() + QLatin1Char('/') + base.toLower() + QStringLiteral(".ldb");
 }
 
+QStringList journalFiles(const QString& database) {
+    return {database + QStringLiteral("-journal"), database + QStringLiteral("-wal"), database + QStringLiteral("-shm")};
+}
+
 namespace {
 bool sameFile(int fd, const QString& path) {
     struct stat a {}, b {};

@@ -154,6 +154,10 @@ private:
 // The engine's lock file beside a database: its name is the database's base
 // name up to the first "." plus ".ldb", in lower case.
 QString lockFilePath(const QString& databasePath);
+// What the engine keeps beside a database while it writes: the rollback
+// journal, or the write-ahead log and its index. A journal found there at the
+// next open is rolled into the database, whichever file it came from.
+QStringList journalFiles(const QString& database);
 // True while another connection (in any process, this one included) holds the
 // database open. A lock file left behind by a crash does not count.
 bool isDatabaseInUse(const QString& databasePath);

@@ -41,6 +41,21 @@ struct CtxDeleter {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 
+// The user's figures are never replaced by a package: neither the database
+// nor a journal beside it, which the next start would roll into the user's
+// file. Compared regardless of case.
+std::vector<QString> untouchableNames(const QString& dbName) {
+    std::vector<QString> names;
+    for (const QString& database : {bareName(dbName), paths::names::Database}) {
+        if (database.isEmpty()) continue;
+        names.push_back(database);
+        for (const QString& journal : db::journalFiles(database)) names.push_back(journal);
+    }
+    for (const QString& other : {lockFileName(dbName), paths::names::DatabaseLock, paths::names::UpdatePackage})
+        names.push_back(other);
+    return names;
+}
+
 }  // namespace
 
 std::optional<UpdateInfo> readUpdateInfo(const QString& folder) {
@@ -161,9 +176,7 @@ Outcome install(const UpdateInfo& info, http::Client& client, const InstallOptio
         }
 
         zip::FlatOptions flat;
-        // The user's figures are never replaced by a package.
-        flat.skipNames = {bareName(info.dbName), lockFileName(info.dbName), paths::names::Database,
-                          paths::names::DatabaseLock, paths::names::UpdatePackage};
+        flat.skipNames = untouchableNames(info.dbName);
         zip::extractFlat(packagePath, options.folder, flat);
         QFile::remove(packagePath);
     } catch (const std::exception&) {

@@ -71,7 +71,7 @@ void removeFile(const QString& path) {
 
 // A database file together with what SQLite may keep beside it.
 void removeDatabaseFiles(const QString& path, bool withDatabase) {
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) removeFile(path + QLatin1String(suffix));
+    for (const QString& journal : db::journalFiles(path)) removeFile(journal);
     if (withDatabase) removeFile(path);
 }
 

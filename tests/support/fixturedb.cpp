@@ -55,4 +55,27 @@ QString writeNonDatabase(const QString& folder, const QString& fileName) {
     return path;
 }
 
+QString dump(const QString& path) {
+    db::OpenOptions o;
+    o.path = path;
+    o.holdLock = false;
+    db::Connection c(o);
+    QStringList names;
+    db::Query tables = c.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    while (tables.next()) names << tables.value(0).toString();
+    QString out;
+    for (const QString& t : names) {
+        out += QStringLiteral("# %1\n").arg(t);
+        db::Query q = c.prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
+        while (q.next()) {
+            for (int i = 0; i < q.columnCount(); ++i) {
+                const QVariant v = q.value(i);
+                out += (v.isNull() ? QStringLiteral("NULL") : v.toString()) + QLatin1Char('|');
+            }
+            out += QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
 }  // namespace trelon::fixture

@@ -27,6 +27,10 @@ QString makeDatabase(const QString& folder, Kind kind = Head, int release = 22, 
 // Writes folder/fileName with bytes that are no database; returns its path.
 QString writeNonDatabase(const QString& folder, const QString& fileName = QStringLiteral("DB1TRL.mdb"));
 
+// Every table's rows of the database at `path` (opened without taking its
+// lock file), for before/after comparisons. Throws trelon::db::Error.
+QString dump(const QString& path);
+
 // The folder of the database sources (db/ of the source tree).
 QString sourceFolder();
 
