@@ -436,30 +436,38 @@ std::vector<QString> Writer::names() const {
     return out;
 }
 
-void Writer::prepareSlot(const QString& name) {
+zip_int64_t Writer::prepareSlot(const QString& name) {
     if (committed_) throw Error(QStringLiteral("Архив %1 уже записан").arg(QFileInfo(path_).fileName()));
     if (name.isEmpty() || name.contains(QChar(0))) {
         throw Error(QStringLiteral("Недопустимое имя элемента архива: %1").arg(name));
     }
+    // The first entry of that name keeps its place; readers that take the
+    // first entry find the new data there. Any later one of that name goes.
+    zip_int64_t slot = -1;
     const zip_int64_t n = zip_get_num_entries(z_, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* existing = zip_get_name(z_, zip_uint64_t(i), 0);
-        if (existing && QString::fromUtf8(existing).compare(name, Qt::CaseInsensitive) == 0) {
-            if (zip_delete(z_, zip_uint64_t(i)) != 0) failArchive(QFileInfo(path_).fileName(), z_);
+        if (!existing || QString::fromUtf8(existing).compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (slot < 0) {
+            slot = i;
+        } else if (zip_delete(z_, zip_uint64_t(i)) != 0) {
+            failArchive(QFileInfo(path_).fileName(), z_);
         }
     }
+    return slot;
 }
 
 void Writer::add(const QString& name, const QByteArray& data, const QString& password) {
-    prepareSlot(name);
+    const zip_int64_t slot = prepareSlot(name);
     buffers_.push_back(data);
     const QByteArray& kept = buffers_.back();
-    addSource(name, zip_source_buffer(z_, kept.isEmpty() ? nullptr : kept.constData(), zip_uint64_t(kept.size()), 0),
+    addSource(slot, name,
+              zip_source_buffer(z_, kept.isEmpty() ? nullptr : kept.constData(), zip_uint64_t(kept.size()), 0),
               password);
 }
 
 void Writer::add(const QString& name, EntryStream& stream, const QString& password) {
-    prepareSlot(name);
+    const zip_int64_t slot = prepareSlot(name);
     auto* d = new DeflatedSource;
     d->s = stream.s_;
     d->mtime = time(nullptr);
@@ -484,30 +492,45 @@ void Writer::add(const QString& name, EntryStream& stream, const QString& passwo
         fail(QFileInfo(path_).fileName(), &e);
     }
     zip_error_fini(&e);
-    addSource(name, source, password, false);
+    addSource(slot, name, source, password, false);
 }
 
 void Writer::addFile(const QString& name, const QString& filePath, const QString& password) {
-    prepareSlot(name);
+    const zip_int64_t slot = prepareSlot(name);
     if (!QFileInfo(filePath).isFile()) {
         throw Error(QStringLiteral("Архив %1: нет файла %2").arg(QFileInfo(path_).fileName(), filePath));
     }
-    addSource(name, zip_source_file(z_, QFile::encodeName(filePath).constData(), 0, 0), password);
+    addSource(slot, name, zip_source_file(z_, QFile::encodeName(filePath).constData(), 0, 0), password);
 }
 
-void Writer::addSource(const QString& name, zip_source_t* s, const QString& password, bool compress) {
+void Writer::addSource(zip_int64_t slot, const QString& name, zip_source_t* s, const QString& password,
+                       bool compress) {
     if (!s) failArchive(QFileInfo(path_).fileName(), z_);
-    const zip_int64_t index = zip_file_add(z_, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
+    const QByteArray utf8 = name.toUtf8();
+    zip_int64_t index = slot;
+    if (slot < 0) {
+        index = zip_file_add(z_, utf8.constData(), s, ZIP_FL_ENC_UTF_8);
+    } else if (zip_file_replace(z_, zip_uint64_t(slot), s, 0) != 0) {
+        index = -1;
+    }
     if (index < 0) {
         zip_source_free(s);
+        failArchive(QFileInfo(path_).fileName(), z_);
+    }
+    // A replaced entry takes the new spelling of its name.
+    const char* stored = zip_get_name(z_, zip_uint64_t(index), 0);
+    if (slot >= 0 && (!stored || utf8 != stored) &&
+        zip_file_rename(z_, zip_uint64_t(index), utf8.constData(), ZIP_FL_ENC_UTF_8) != 0) {
         failArchive(QFileInfo(path_).fileName(), z_);
     }
     if (compress && zip_set_file_compression(z_, zip_uint64_t(index), ZIP_CM_DEFLATE, CompressionLevel) != 0)
         failArchive(QFileInfo(path_).fileName(), z_);
     // No modification time is set on encrypted entries: libzip would then
     // write a password check byte that readers reject.
-    if (!password.isEmpty() &&
-        zip_file_set_encryption(z_, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, password.toUtf8().constData()) != 0) {
+    const int method = password.isEmpty() ? ZIP_EM_NONE : ZIP_EM_TRAD_PKWARE;
+    if ((method != ZIP_EM_NONE || slot >= 0) &&
+        zip_file_set_encryption(z_, zip_uint64_t(index), zip_uint16_t(method),
+                                method == ZIP_EM_NONE ? nullptr : password.toUtf8().constData()) != 0) {
         failArchive(QFileInfo(path_).fileName(), z_);
     }
 }

@@ -176,6 +176,59 @@ TEST_F(ZipTest, ReplacesSameNamedEntryAndKeepsOthers) {
     EXPECT_EQ(r.indexOf(QStringLiteral("Updateinfo.xml")), r.indexOf(QStringLiteral("UPDATEINFO.XML")));
 }
 
+// Readers that take the first entry must find the new data there.
+TEST_F(ZipTest, AReplacedEntryKeepsItsPlace) {
+    enum Source { Memory, Stream, File };
+    struct Case {
+        const char* what;
+        Source source;
+        QString before, after;  // passwords of the old and the new entry
+    } cases[] = {
+        {"memory, encrypted", Memory, kPw, kPw},
+        {"stream, encrypted", Stream, kPw, kPw},
+        {"file, plain", File, {}, {}},
+        {"encrypted by a plain one", Memory, kPw, {}},
+        {"plain by an encrypted one", Stream, {}, kPw},
+    };
+    const QByteArray data = QStringLiteral("<Report>новые данные</Report>").toUtf8().repeated(50);
+    writeFile(QStringLiteral("entry.bin"), data);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Writer w(archive(), OpenMode::Truncate);
+            w.add(QStringLiteral("DB1TRLF.XML"), "old", c.before);
+            w.add(QStringLiteral("other.xml"), "other", c.before);
+            w.add(QStringLiteral("db1trlf.Xml"), "an older copy", c.before);
+            w.commit();
+        }
+        {
+            Writer w(archive());
+            EntryStream stream;
+            switch (c.source) {
+            case Memory: w.add(QStringLiteral("db1trlf.xml"), data, c.after); break;
+            case Stream:
+                stream.write(data);
+                w.add(QStringLiteral("db1trlf.xml"), stream, c.after);
+                break;
+            case File: w.addFile(QStringLiteral("db1trlf.xml"), path(QStringLiteral("entry.bin")), c.after); break;
+            }
+            w.commit();
+        }
+        Reader r(archive());
+        ASSERT_EQ(r.count(), 2);
+        EXPECT_EQ(r.entries()[0].name, QStringLiteral("db1trlf.xml"));
+        EXPECT_EQ(r.entries()[1].name, QStringLiteral("other.xml"));
+        EXPECT_EQ(r.entries()[0].encrypted, !c.after.isEmpty());
+        ReadOptions o;
+        o.password = c.after;
+        EXPECT_EQ(r.read(0, o), data);
+        if (!c.after.isEmpty()) {
+            EXPECT_EQ(unzipRead(QStringLiteral("db1trlf.xml")), data);
+            EXPECT_EQ(pythonRead(QStringLiteral("db1trlf.xml")), data);
+        }
+    }
+}
+
 TEST_F(ZipTest, StreamedEntryReplacesAndIsReadByOtherReaders) {
     make({{QStringLiteral("REPORT.XML"), "old"}, {QStringLiteral("keep.txt"), "keep"}}, kPw);
     QByteArray expected;
