@@ -323,6 +323,7 @@ void Reader::load() {
         e.name = QString::fromUtf8(st.name ? st.name : "");
         e.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
         e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        e.encryptionMethod = e.encrypted ? st.encryption_method : ZIP_EM_NONE;
         e.isFolder = e.name.endsWith(QLatin1Char('/'));
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
@@ -363,6 +364,11 @@ QByteArray Reader::read(int index, const ReadOptions& options) const {
     const QString tooLarge = QStringLiteral("Архив %1: элемент больше допустимых %2 байт").arg(what).arg(options.maxSize);
     if (entry.size > options.maxSize) throw Error(tooLarge);
 
+    // Checked before opening: libzip leaks what it set up for an entry whose
+    // method it then refuses.
+    if (entry.encrypted && !zip_encryption_method_supported(entry.encryptionMethod, 0)) {
+        failCode(what, ZIP_ER_ENCRNOTSUPP);
+    }
     const QByteArray pw = options.password.toUtf8();
     zip_file_t* f = options.password.isEmpty() ? zip_fopen_index(z_, zip_uint64_t(index), 0)
                                                : zip_fopen_index_encrypted(z_, zip_uint64_t(index), 0, pw.constData());
@@ -420,6 +426,7 @@ Writer::Writer(const QString& path, OpenMode mode) : path_(path) {
     }
     zip_error_fini(&e);
     zip_source_keep(src_);  // read back after zip_close
+    stored_ = zip_get_num_entries(z_, 0);
 }
 
 Writer::~Writer() {
@@ -441,14 +448,16 @@ zip_int64_t Writer::prepareSlot(const QString& name) {
     if (name.isEmpty() || name.contains(QChar(0))) {
         throw Error(QStringLiteral("Недопустимое имя элемента архива: %1").arg(name));
     }
-    // The first entry of that name keeps its place; readers that take the
-    // first entry find the new data there. Any later one of that name goes.
+    // The first stored entry of that name keeps its place; readers that take
+    // the first entry find the new data there. Any other one of that name
+    // goes (one added since opening is dropped rather than replaced: libzip
+    // would leak its password).
     zip_int64_t slot = -1;
     const zip_int64_t n = zip_get_num_entries(z_, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* existing = zip_get_name(z_, zip_uint64_t(i), 0);
         if (!existing || QString::fromUtf8(existing).compare(name, Qt::CaseInsensitive) != 0) continue;
-        if (slot < 0) {
+        if (slot < 0 && i < stored_) {
             slot = i;
         } else if (zip_delete(z_, zip_uint64_t(i)) != 0) {
             failArchive(QFileInfo(path_).fileName(), z_);

@@ -26,6 +26,7 @@ struct Entry {
     QString name;  // as stored, folders included ("/" separators)
     qint64 size = 0;  // uncompressed size the archive claims
     bool encrypted = false;
+    quint16 encryptionMethod = 0;  // libzip's ZIP_EM_* code
     bool isFolder = false;  // a folder entry ("name/")
     bool isSymlink = false;
     quint32 unixMode = 0;  // permission bits when made on a Unix system, else 0
@@ -130,6 +131,7 @@ private:
     ::zip* z_ = nullptr;
     ::zip_source* src_ = nullptr;  // the in-memory archive being built
     QByteArray original_;
+    std::int64_t stored_ = 0;  // entries the archive held when opened
     std::vector<QByteArray> buffers_;  // entry data alive until commit
     bool committed_ = false;
 };

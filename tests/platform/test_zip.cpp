@@ -138,6 +138,32 @@ TEST_F(ZipTest, DamagedOrForeignFilesAreRefused) {
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("missing.zip"))));
 }
 
+// An entry flagged with the strong encryption that no reader of ours knows.
+TEST_F(ZipTest, AnUnknownEncryptionMethodIsRefusedByName) {
+    make({{QStringLiteral("d.xml"), "<r/>"}}, kPw);
+    QByteArray bytes = readAll(archive());
+    // General purpose bit 6 in the local and the central header.
+    const qsizetype local = bytes.indexOf("PK\x03\x04");
+    const qsizetype central = bytes.indexOf("PK\x01\x02");
+    ASSERT_TRUE(local >= 0 && central > local);
+    bytes[local + 6] = char(bytes[local + 6] | 0x40);
+    bytes[central + 8] = char(bytes[central + 8] | 0x40);
+    writeFile(QStringLiteral("a.zip"), bytes);
+    Reader r(archive());
+    ASSERT_EQ(r.count(), 1);
+    EXPECT_TRUE(r.entries()[0].encrypted);
+    ReadOptions o;
+    o.password = kPw;
+    for (int i = 0; i < 3; ++i) {
+        try {
+            r.read(0, o);
+            ADD_FAILURE() << "read";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("неподдерживаемый метод шифрования"))) << e.text().toStdString();
+        }
+    }
+}
+
 TEST_F(ZipTest, EntriesInFoldersAndSizeCap) {
     make({{QStringLiteral("sub/data.xml"), "abc"}, {QStringLiteral("win\\x.xml"), "def"}});
     Reader r(archive());
@@ -198,9 +224,13 @@ TEST_F(ZipTest, AReplacedEntryKeepsItsPlace) {
             Writer w(archive(), OpenMode::Truncate);
             w.add(QStringLiteral("DB1TRLF.XML"), "old", c.before);
             w.add(QStringLiteral("other.xml"), "other", c.before);
-            w.add(QStringLiteral("db1trlf.Xml"), "an older copy", c.before);
             w.commit();
         }
+        // A second entry of that name, added by another program.
+        run(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                        QStringLiteral("import sys,zipfile;"
+                                                       "zipfile.ZipFile(sys.argv[1],'a').writestr('db1trlf.Xml','older')"),
+                                        archive()});
         {
             Writer w(archive());
             EntryStream stream;
