@@ -19,6 +19,7 @@ namespace {
 const QString kTemplateMismatch = QStringLiteral("Ошибка подключения к БД. Несоответствие шаблона БД.");
 const QString kListMissing = QStringLiteral(
     "Не найден файл со списком образовательных организаций\r\nОбратитесь к разработчикам программного обеспечения.");
+const QString kAskDevelopers = QStringLiteral("\r\nОбратитесь к разработчикам программного обеспечения.");
 // Added to a failed first start: nothing of it was stored.
 const QString kFirstStartUndone = QStringLiteral(
     "\r\nСписок организаций и данные не загружены, база данных не изменена. "
@@ -112,12 +113,33 @@ void TDM::openSharedDatasets() {
 
 bool TDM::ImportInstitutionFromXML() {
     const QString path = paths::inProgramFolder(paths::names::InstitutionList);
-    if (!QFileInfo(path).isFile()) {
+    const QFileInfo file(path);
+    if (!file.isFile()) {
         msg::error(kListMissing);
         return false;
     }
-    const QString label = QFileInfo(path).fileName();
-    const xml::Element root = xml::parse(readWholeFile(path, EarlierDataCap), label);
+    const QString label = file.fileName();
+    const QString list = QStringLiteral("Файл со списком образовательных организаций %1").arg(label);
+    if (file.size() > InstitutionListCap) {
+        msg::error(QStringLiteral("%1 слишком велик: %2 МБ, допустимо не более %3 МБ.")
+                       .arg(list, QString::number(double(file.size()) / (1024 * 1024), 'f', 1).replace(u'.', u','))
+                       .arg(InstitutionListCap / (1024 * 1024)) +
+                   kAskDevelopers);
+        return false;
+    }
+    const xml::Element root = xml::parse(readWholeFile(path, InstitutionListCap), label);
+    if (root.children.empty()) {
+        msg::error(list + QStringLiteral(" не содержит ни одной организации.") + kAskDevelopers);
+        return false;
+    }
+    if (root.children.size() > size_t(InstitutionCountCap)) {
+        msg::error(QStringLiteral("%1 содержит организаций: %2, допустимо не более %3.")
+                       .arg(list)
+                       .arg(root.children.size())
+                       .arg(InstitutionCountCap) +
+                   kAskDevelopers);
+        return false;
+    }
     records::importRecords(DBConn(), QStringLiteral("T_INSTITUTION"), root, label);
     return true;
 }

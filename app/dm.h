@@ -34,7 +34,8 @@ public:
 
     // First-start imports from the program folder. ImportInstitutionFromXML
     // returns false (after its message) when the organisation list is
-    // missing; other failures throw.
+    // missing, holds no organisation or more than the caps; other failures
+    // throw.
     bool ImportInstitutionFromXML();
     bool ImportDataFromXML();
     // P1 = 1 for every organisation that has figure rows.
@@ -56,6 +57,11 @@ public:
 
     // Largest first entry of Export_Data.zip read into memory.
     static constexpr qint64 EarlierDataCap = 256ll * 1024 * 1024;
+    // Largest organisation list the first start takes: reading it holds
+    // about twenty times its size, and the main window keeps every
+    // organisation, so a larger one is refused before anything is stored.
+    static constexpr qint64 InstitutionListCap = 32ll * 1024 * 1024;
+    static constexpr int InstitutionCountCap = 5000;
 
 private:
     void createDatasets();

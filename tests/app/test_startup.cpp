@@ -173,6 +173,57 @@ TEST_F(StartupTest, MissingOrganisationListEndsWithItsMessage) {
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_DATA")), 0);
 }
 
+namespace {
+QString organisations(int count) {
+    QString out;
+    for (int i = 1; i <= count; ++i) out += QStringLiteral("<o><ID>%1</ID><PARENT_ID>1</PARENT_ID></o>").arg(i);
+    return out;
+}
+}  // namespace
+
+// A list the program cannot use is refused like a missing one: its message,
+// no window, nothing stored.
+TEST_F(StartupTest, AnEmptyOrOversizedListIsRefusedBeforeAnythingIsStored) {
+    const QString ask = QStringLiteral("\r\nОбратитесь к разработчикам программного обеспечения.");
+    const QString file = QStringLiteral("Файл со списком образовательных организаций InfoScriptGenerate.xml");
+    struct Case {
+        const char* what;
+        QByteArray list;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"no records", recordFile(QString()), file + QStringLiteral(" не содержит ни одной организации.") + ask},
+        {"only a comment", recordFile(QStringLiteral(" <!-- пусто --> текст ")),
+         file + QStringLiteral(" не содержит ни одной организации.") + ask},
+        {"more organisations than the window holds", recordFile(organisations(TDM::InstitutionCountCap + 1)),
+         file + QStringLiteral(" содержит организаций: 5001, допустимо не более 5000.") + ask},
+        {"a file larger than the import holds",
+         recordFile(threeOrganisations() + QString(int(TDM::InstitutionListCap), QLatin1Char(' '))),
+         file + QStringLiteral(" слишком велик: 32,0 МБ, допустимо не более 32 МБ.") + ask},
+    };
+    makeDb();
+    writeDataZip(recordFile(figureRow(1, 18, 5, 1)));
+    const QString before = dump();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeList(c.list);
+        messages.clear();
+        EXPECT_FALSE(start());
+        EXPECT_EQ(mainWindows, 0);
+        const msg::Message& m = onlyMessage();
+        EXPECT_EQ(m.text, c.text);
+        EXPECT_EQ(m.caption, msg::caption::Error);
+        EXPECT_EQ(m.icon, Icon::Error);
+        EXPECT_TRUE(dump() == before) << "the database changed";
+    }
+    // As many as the window holds are taken.
+    writeList(recordFile(organisations(TDM::InstitutionCountCap)));
+    messages.clear();
+    EXPECT_TRUE(start());
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_INSTITUTION")), TDM::InstitutionCountCap);
+}
+
 TEST_F(StartupTest, EarlierDataEntryNamedLikeTheDatabaseReplacesNothing) {
     makeDb();
     writeList(recordFile(threeOrganisations()));
