@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -158,10 +159,39 @@ bool onlyBlanks(const char* tail) {
 
 }  // namespace
 
+namespace {
+
+QString writeRefusal(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("нет права на запись");
+    case EROFS: return QStringLiteral("диск доступен только для чтения");
+    default: return QString::fromLocal8Bit(strerror(error));
+    }
+}
+
+// The engine writes the file and, beside it, its journal.
+void checkWritable(const QString& path) {
+    const QFileInfo file(path);
+    if (::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0) {
+        throw Error(QStringLiteral("Файл базы данных %1 недоступен для записи (%2). "
+                                   "Разрешите запись в этот файл и запустите программу снова.")
+                        .arg(QDir::toNativeSeparators(file.absoluteFilePath()), writeRefusal(errno)));
+    }
+    if (::access(QFile::encodeName(file.absolutePath()).constData(), W_OK) != 0) {
+        throw Error(QStringLiteral("Папка %1, где находится файл базы данных %2, недоступна для записи (%3). "
+                                   "Разрешите запись в эту папку и запустите программу снова.")
+                        .arg(QDir::toNativeSeparators(file.absolutePath()), file.fileName(), writeRefusal(errno)));
+    }
+}
+
+}  // namespace
+
 Connection::Connection(const OpenOptions& options) : path_(options.path) {
     if (!options.create && !QFileInfo(path_).isFile()) {
         throw Error(QStringLiteral("Файл базы данных не найден: %1").arg(path_));
     }
+    if (options.requireWritable && !options.create) checkWritable(path_);
     const int flags = SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
     const QByteArray native = QFile::encodeName(path_);
     if (sqlite3_open_v2(native.constData(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -197,6 +227,7 @@ Connection::Connection(const OpenOptions& options) : path_(options.path) {
 std::unique_ptr<Connection> Connection::openProgramDatabase() {
     OpenOptions o;
     o.path = paths::inProgramFolder(paths::names::Database);
+    o.requireWritable = true;
     return std::make_unique<Connection>(o);
 }
 

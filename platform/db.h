@@ -31,6 +31,9 @@ struct OpenOptions {
     QString key;           // empty: the build's database password
     bool create = false;   // only the database generator makes new files
     bool holdLock = true;  // take the engine's lock file beside the database
+    // Refuse a file, or a folder (where the journal goes), that cannot be
+    // written, with the reason, rather than failing at the first change.
+    bool requireWritable = false;
     int busyTimeoutMs = 5000;
 };
 
@@ -39,7 +42,8 @@ public:
     // Opens and keys the file and reads its catalogue, so a missing file, a
     // wrong key or a file that is no database fails here. Throws Error.
     explicit Connection(const OpenOptions& options);
-    // The program folder's database with the build's password.
+    // The program folder's database with the build's password; it must be
+    // writable.
     static std::unique_ptr<Connection> openProgramDatabase();
     ~Connection();
     Connection(const Connection&) = delete;

@@ -2,6 +2,11 @@
 
 #include <QDir>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace trelon;
 using msg::Icon;
 
@@ -89,6 +94,73 @@ TEST_F(StartupTest, UnopenableDatabaseEndsWithConnectError) {
         EXPECT_EQ(mainWindows + branchDialogs, 0);
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("missing")))) << "nothing created";
+}
+
+namespace {
+
+// Runs `work` in a child process that has no right to write what root could
+// (as "nobody" when the tests run as root) and returns the text it gave.
+QString withoutRootRights(const std::function<QString()>& work) {
+    int fds[2];
+    if (pipe(fds) != 0) return QStringLiteral("no pipe");
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        const QByteArray out = work().toUtf8();
+        const bool written = ::write(fds[1], out.constData(), size_t(out.size())) == out.size();
+        _exit(written ? 0 : 4);
+    }
+    ::close(fds[1]);
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(out) : QStringLiteral("child failed");
+}
+
+}  // namespace
+
+// A database that cannot be written gives one message naming the file and
+// why, and the program ends before anything is shown.
+TEST_F(StartupTest, ADatabaseThatCannotBeWrittenIsNamedWithTheReason) {
+    makeDb();
+    addOrganisation();
+    const QString before = dump();
+    const QString database = path(paths::names::Database);
+    struct Case {
+        const char* what;
+        mode_t folder, file;
+        QString text;
+    } cases[] = {
+        {"read-only file", 0777, 0444,
+         kPrefix + QStringLiteral("Файл базы данных %1 недоступен для записи (нет права на запись). "
+                                  "Разрешите запись в этот файл и запустите программу снова.")
+                       .arg(database)},
+        {"read-only folder", 0755, 0666,
+         kPrefix + QStringLiteral("Папка %1, где находится файл базы данных DB1TRL.mdb, недоступна для записи "
+                                  "(нет права на запись). Разрешите запись в эту папку и запустите программу снова.")
+                       .arg(tmp_.path())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::chmod(QFile::encodeName(tmp_.path()).constData(), c.folder);
+        ::chmod(QFile::encodeName(database).constData(), c.file);
+        const QString shown = withoutRootRights([this] {
+            const bool started = start();
+            QString out = QStringLiteral("%1 %2 %3\n").arg(started).arg(mainWindows).arg(messages.messages().size());
+            for (const msg::Message& m : messages.messages()) {
+                out += QStringLiteral("%1|%2|%3\n").arg(m.caption).arg(int(m.icon)).arg(m.text);
+            }
+            return out;
+        });
+        EXPECT_EQ(shown, QStringLiteral("0 0 1\nОшибка|%1|%2\n").arg(int(Icon::Error)).arg(c.text));
+    }
+    ::chmod(QFile::encodeName(tmp_.path()).constData(), 0700);
+    EXPECT_FALSE(QFile::exists(path(paths::names::DatabaseLock)));
+    EXPECT_TRUE(dump() == before) << "the database changed";
 }
 
 TEST_F(StartupTest, MissingDatabaseStaysMissing) {
