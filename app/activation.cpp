@@ -121,6 +121,8 @@ void applyRepairs(db::Connection& c) {
 
 int activateDataModule(TDM& dm, std::optional<int>* typeDB) {
     dm.connect();
+    // Neither migrations nor repairs write into a damaged file.
+    if (dm.damaged()) throw DamagedDatabase(dm.damageMessage());
     db::Connection& c = dm.DBConn();
     const int kind = readTypeDB(c);
     if (typeDB) *typeDB = kind;
@@ -136,6 +138,8 @@ Activation activateDatabase(TDM& dm, const std::function<void(db::Connection&)>&
         activateDataModule(dm, &result.typeDB);
         if (openWindowDatasets) openWindowDatasets(dm.DBConn());
         result.ok = true;
+    } catch (const DamagedDatabase&) {
+        result.damaged = true;
     } catch (const std::exception& e) {
         msg::errorWarning(ConnectErrorPrefix + QString::fromUtf8(e.what()));
     }

@@ -7,6 +7,7 @@
 #include "xml.h"
 #include "zip.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,6 +20,9 @@ namespace {
 const QString kTemplateMismatch = QStringLiteral("Ошибка подключения к БД. Несоответствие шаблона БД.");
 const QString kListMissing = QStringLiteral(
     "Не найден файл со списком образовательных организаций\r\nОбратитесь к разработчикам программного обеспечения.");
+const QString kReplaceByHand = QStringLiteral(
+    "\r\nЗамените файл DB1TRL.mdb в папке программы файлом db1trl.mdb из архива резервной копии db1trl.zip "
+    "(по умолчанию он в папке Copy) и запустите программу снова.");
 const QString kAskDevelopers = QStringLiteral("\r\nОбратитесь к разработчикам программного обеспечения.");
 // Added to a failed first start: nothing of it was stored.
 const QString kFirstStartUndone = QStringLiteral(
@@ -62,6 +66,21 @@ TDM::~TDM() {
 void TDM::connect() {
     disconnect();
     conn_ = db::Connection::openProgramDatabase();
+    if (damaged()) checkIntegrity();
+}
+
+bool TDM::checkIntegrity() {
+    damage_ = DBConn().quickCheck();
+    return damage_.isEmpty();
+}
+
+QString TDM::damageMessage() const {
+    return QStringLiteral("База данных повреждена: %1.\r\n"
+                          "Восстановите резервную копию БД: меню «Сервис», команда «Восстановть резервную копию БД». "
+                          "До восстановления другие команды не выполняются, чтобы не изменить повреждённый файл.\r\n"
+                          "Обнаружено: %2")
+        .arg(QDir::toNativeSeparators(paths::inProgramFolder(paths::names::Database)),
+             damage_.join(QStringLiteral("; ")));
 }
 
 void TDM::disconnect() {
@@ -170,6 +189,10 @@ void TDM::flagCarriedOverOrganisations() {
 bool TDM::DataModuleCreate() {
     try {
         connect();
+        if (!checkIntegrity()) {
+            msg::error(damageMessage());
+            return create(windowFactory().mainWindow);
+        }
         db::Connection& c = DBConn();
         // An empty T_VERSION or an empty value counts as version 0.
         if (c.scalar(QStringLiteral("SELECT Major_Version FROM T_VERSION ORDER BY rowid LIMIT 1")).toLongLong() < 4) {
@@ -196,6 +219,10 @@ bool TDM::DataModuleCreate() {
             return false;
         }
         return create(windowFactory().mainWindow);
+    } catch (const db::Error& e) {
+        // No window opens on a file that is no database: the backup goes in by hand.
+        msg::error(ConnectErrorPrefix + e.text() + (e.damagedFile() ? kReplaceByHand : QString()));
+        return false;
     } catch (const std::exception& e) {
         msg::error(ConnectErrorPrefix + errorText(e));
         return false;

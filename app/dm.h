@@ -27,9 +27,21 @@ public:
     // The open connection; throws db::Error when disconnected.
     db::Connection& DBConn();
 
-    // Start-up: connects, checks the template version and opens the first
-    // window through the registered factories. Failures are shown to the
-    // user. Returns true when a window was created; otherwise the program ends.
+    // What the engine's quick check found in the file at start; nothing while
+    // it is sound. Once damage is known the file is checked again at every
+    // reconnect, so a restored backup ends the damaged state.
+    bool damaged() const { return !damage_.isEmpty(); }
+    // Runs the check on the open connection; false when it found damage.
+    bool checkIntegrity();
+    // The message to the user about the damage: "База данных повреждена",
+    // what to do, and what the check found.
+    QString damageMessage() const;
+
+    // Start-up: connects, checks the file and the template version and opens
+    // the first window through the registered factories. Failures are shown
+    // to the user. A damaged file opens the main window after its message,
+    // so that the backup can be restored. Returns true when a window was
+    // created; otherwise the program ends.
     bool DataModuleCreate();
 
     // First-start imports from the program folder. ImportInstitutionFromXML
@@ -67,6 +79,7 @@ private:
     void createDatasets();
     void releaseDatasets();
     std::unique_ptr<db::Connection> conn_;
+    QStringList damage_;
 };
 
 // The one instance, set while it lives.

@@ -21,6 +21,18 @@ namespace trelon::db {
 class Error : public TextError {
 public:
     using TextError::TextError;
+    Error(const QString& text, int engineCode, const QString& engineText)
+        : TextError(text), code_(engineCode), engine_(engineText) {}
+    // The engine's primary result code and its own words; 0 and empty for the
+    // layer's own refusals.
+    int engineCode() const { return code_; }
+    const QString& engineText() const { return engine_; }
+    // The file is damaged, or is no database of ours.
+    bool damagedFile() const;
+
+private:
+    int code_ = 0;
+    QString engine_;
 };
 
 class Query;
@@ -58,6 +70,11 @@ public:
     int exec(const QString& sql, const QVariantList& values = {});
     // First column of the first row, or NULL when there is none.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+    // The engine's quick check of the whole file (PRAGMA quick_check): the
+    // first problems it names, or none when the file is sound. A file too
+    // damaged to be checked gives the failure's text.
+    QStringList quickCheck(int maxProblems = 3);
 
     qint64 lastInsertRowId() const;
     bool inTransaction() const;

@@ -584,8 +584,6 @@ void Writer::commit() {
 
 namespace {
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
 bool badName(const QString& name) {
     for (QChar ch : name) {
         if (ch.unicode() < 0x20 || ch.unicode() == 0x7f) return true;
@@ -603,20 +601,20 @@ struct Staging {
 
 void writeNew(const QString& path, const QByteArray& data, mode_t mode) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, systemError()));
+    if (fd < 0) throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, systemReason()));
     qsizetype done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            const QString why = systemError();
+            const QString why = systemReason();
             ::close(fd);
             throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, why));
         }
         done += n;
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError()));
+        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemReason()));
     }
 }
 
@@ -653,7 +651,7 @@ std::vector<QString> extractFlat(const QString& archivePath, const QString& fold
 
     Staging staging;
     QByteArray tmpl = QFile::encodeName(folder + QStringLiteral("/.unpack-XXXXXX"));
-    if (!::mkdtemp(tmpl.data())) throw Error(QStringLiteral("Не удалось создать папку в %1: %2").arg(folder, systemError()));
+    if (!::mkdtemp(tmpl.data())) throw Error(QStringLiteral("Не удалось создать папку в %1: %2").arg(folder, systemReason()));
     staging.path = QFile::decodeName(tmpl);
 
     struct Item {
@@ -700,7 +698,7 @@ std::vector<QString> extractFlat(const QString& archivePath, const QString& fold
             it.moved = true;
             continue;
         }
-        const QString why = systemError();
+        const QString why = systemReason();
         // Put back what was there before.
         if (it.hadOld && QFileInfo::exists(it.saved)) rename(it.saved, it.target);
         for (size_t j = i; j-- > 0;) {

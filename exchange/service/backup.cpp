@@ -93,25 +93,36 @@ void unpackDatabase(const QString& archivePath, const QString& target) {
 // Opens the copy with the program's own connection layer; true when it holds our form.
 enum class Test { Valid, Foreign, Failed };
 Test testCopy(const QString& path) {
+    const QString failed = QStringLiteral("Ошибка подключения к резервной БД. Резервная БД не восстановлена. - ");
+    auto damaged = [&](const QString& found) {
+        msg::errorWarning(failed + QStringLiteral("База данных в резервной копии повреждена или не является базой "
+                                                  "данных программы (%1). Выберите другую резервную копию.")
+                                       .arg(found));
+        return Test::Failed;
+    };
     try {
         db::OpenOptions o;
         o.path = path;
         o.holdLock = false;  // nobody else knows this file
         db::Connection c(o);
+        // A damaged copy would replace the database with one that fails later.
+        if (const QStringList damage = c.quickCheck(); !damage.isEmpty()) return damaged(damage.join(QStringLiteral("; ")));
         return c.scalar(QStringLiteral("SELECT count(*) FROM T_FORMS WHERE ID = ?1"), {CurFormID}).toLongLong() > 0
                    ? Test::Valid
                    : Test::Foreign;
+    } catch (const db::Error& e) {
+        if (e.damagedFile()) return damaged(e.engineText());
+        msg::errorWarning(failed + e.text());
+        return Test::Failed;
     } catch (const std::exception& e) {
-        msg::errorWarning(QStringLiteral("Ошибка подключения к резервной БД. Резервная БД не восстановлена. - ") +
-                          textOf(e));
+        msg::errorWarning(failed + textOf(e));
         return Test::Failed;
     }
 }
 
 void replaceFile(const QString& from, const QString& to) {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw Error(QStringLiteral("Не удалось заменить файл %1: %2")
-                        .arg(QDir::toNativeSeparators(to), QString::fromLocal8Bit(strerror(errno))));
+        throw Error(QStringLiteral("Не удалось заменить файл %1: %2").arg(QDir::toNativeSeparators(to), systemReason()));
 }
 
 }  // namespace

@@ -35,6 +35,12 @@ protected:
     }
     qint64 count(const QString& sql) { return open()->scalar(sql).toLongLong(); }
 
+    void makeDamagedDb() { trelon::fixture::makeDamagedDatabase(tmp_.path(), 5); }
+    QByteArray databaseBytes() const {
+        QFile f(path(trelon::paths::names::Database));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     // Every table's rows, for before/after comparisons.
     QString dump() { return trelon::fixture::dump(path(trelon::paths::names::Database)); }
 

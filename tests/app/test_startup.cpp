@@ -92,6 +92,11 @@ TEST_F(StartupTest, UnopenableDatabaseEndsWithConnectError) {
         EXPECT_EQ(m.icon, Icon::Error);
         EXPECT_FALSE(m.text.contains(settings::databasePassword()));
         EXPECT_EQ(mainWindows + branchDialogs, 0);
+        if (c.what == std::string("not a database")) {
+            EXPECT_TRUE(m.text.contains(QStringLiteral("Файл не является базой данных программы или повреждён")))
+                << m.text.toStdString();
+            EXPECT_TRUE(m.text.contains(QStringLiteral("Замените файл DB1TRL.mdb"))) << m.text.toStdString();
+        }
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("missing")))) << "nothing created";
 }
@@ -136,12 +141,12 @@ TEST_F(StartupTest, ADatabaseThatCannotBeWrittenIsNamedWithTheReason) {
         QString text;
     } cases[] = {
         {"read-only file", 0777, 0444,
-         kPrefix + QStringLiteral("Файл базы данных %1 недоступен для записи (нет права на запись). "
+         kPrefix + QStringLiteral("Файл базы данных %1 недоступен для записи (доступ запрещён). "
                                   "Разрешите запись в этот файл и запустите программу снова.")
                        .arg(database)},
         {"read-only folder", 0755, 0666,
          kPrefix + QStringLiteral("Папка %1, где находится файл базы данных DB1TRL.mdb, недоступна для записи "
-                                  "(нет права на запись). Разрешите запись в эту папку и запустите программу снова.")
+                                  "(доступ запрещён). Разрешите запись в эту папку и запустите программу снова.")
                        .arg(tmp_.path())},
     };
     for (const Case& c : cases) {
@@ -161,6 +166,24 @@ TEST_F(StartupTest, ADatabaseThatCannotBeWrittenIsNamedWithTheReason) {
     ::chmod(QFile::encodeName(tmp_.path()).constData(), 0700);
     EXPECT_FALSE(QFile::exists(path(paths::names::DatabaseLock)));
     EXPECT_TRUE(dump() == before) << "the database changed";
+}
+
+// The file is checked when it is connected: damage is named at once, and the
+// main window still opens so that the backup can be restored.
+TEST_F(StartupTest, ADamagedDatabaseIsNamedAtStart) {
+    makeDamagedDb();
+    const QByteArray before = databaseBytes();
+    EXPECT_TRUE(start());
+    EXPECT_EQ(mainWindows, 1);
+    const msg::Message& m = onlyMessage();
+    EXPECT_EQ(m.caption, msg::caption::Error);
+    EXPECT_EQ(m.icon, Icon::Error);
+    EXPECT_TRUE(m.text.startsWith(QStringLiteral("База данных повреждена: %1.\r\n").arg(path(paths::names::Database))))
+        << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(QStringLiteral("меню «Сервис», команда «Восстановть резервную копию БД»")))
+        << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(QStringLiteral("Обнаружено: "))) << m.text.toStdString();
+    EXPECT_TRUE(databaseBytes() == before) << "the damaged file was written";
 }
 
 TEST_F(StartupTest, MissingDatabaseStaysMissing) {

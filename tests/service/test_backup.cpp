@@ -178,11 +178,14 @@ TEST_F(BackupTest, ForeignOrDamagedArchivesLeaveTheDatabaseAlone) {
     };
     const QByteArray foreign = otherDatabase(fixture::Head, QStringLiteral("DELETE FROM T_FORMS WHERE ID = 18;"));
     const QByteArray valid = otherDatabase(fixture::Head);
+    QByteArray damaged = otherDatabase(fixture::Head, QStringLiteral("UPDATE T_FORM_ROW SET NAME_ROW = NAME_ROW || '*';"));
+    for (qsizetype i = damaged.size() - 3000; i < damaged.size() - 2992; ++i) damaged[i] = char(~damaged[i]);
     const std::vector<Case> cases = {
         {"no entry db1trl.mdb, stale copy", {{QStringLiteral("readme.txt"), "x"}}, true, {TestFailed, NotRestored}, false},
         {"no entry db1trl.mdb", {{QStringLiteral("readme.txt"), "x"}}, false, {TestFailed, NotRestored}, false},
         {"another form", {{QStringLiteral("db1trl.mdb"), foreign}}, false, {NotRestored}, false},
         {"no database", {{QStringLiteral("db1trl.mdb"), QByteArray(8192, 'z')}}, false, {TestFailed, NotRestored}, true},
+        {"a damaged database", {{QStringLiteral("db1trl.mdb"), damaged}}, false, {TestFailed, NotRestored}, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -200,6 +203,7 @@ TEST_F(BackupTest, ForeignOrDamagedArchivesLeaveTheDatabaseAlone) {
             EXPECT_EQ(m.caption, msg::caption::Error);
             EXPECT_EQ(m.icon, Icon::Warning);
             texts << (m.text.startsWith(TestFailed) ? TestFailed : m.text);
+            if (k.entries[0].second == damaged) EXPECT_TRUE(m.text.startsWith(NotRestored) || m.text.contains(QStringLiteral("повреждена"))) << m.text.toStdString();
         }
         EXPECT_EQ(texts, k.texts);
         EXPECT_EQ(markerName(), QStringLiteral("до копии"));

@@ -31,6 +31,13 @@ QString writeNonDatabase(const QString& folder, const QString& fileName = QStrin
 // lock file), for before/after comparisons. Throws trelon::db::Error.
 QString dump(const QString& path);
 
+// Damages the file as a failing disk would: flips `length` bytes from
+// `offsetFromEnd` bytes before its end. Throws trelon::db::Error.
+void damage(const QString& path, qint64 offsetFromEnd, int length = 8);
+// A head organisation's database holding `organisation` (its own head) with
+// many figure rows, damaged in one of their pages: the layout stays readable.
+QString makeDamagedDatabase(const QString& folder, qint64 organisation);
+
 // The folder of the database sources (db/ of the source tree).
 QString sourceFolder();
 
