@@ -40,11 +40,14 @@ int readTypeDB(db::Connection& c) {
     const QVariant v = found ? q.value(0) : QVariant();
     q.reset();
     if (!v.isValid() || v.isNull()) {
-        throw db::Error(QStringLiteral("В таблице T_TYPE_DB не указан вид базы данных"));
+        throw db::Error(QStringLiteral("В таблице T_TYPE_DB не указан вид базы данных. Восстановите резервную копию БД."));
     }
     bool ok = false;
     const int kind = v.toInt(&ok);
-    if (!ok) throw db::Error(QStringLiteral("Вид базы данных в таблице T_TYPE_DB не является числом"));
+    if (!ok) {
+        throw db::Error(
+            QStringLiteral("Вид базы данных в таблице T_TYPE_DB не является числом. Восстановите резервную копию БД."));
+    }
     return kind;
 }
 

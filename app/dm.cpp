@@ -27,7 +27,8 @@ const QString kAskDevelopers = QStringLiteral("\r\nОбратитесь к ра�
 // Added to a failed first start: nothing of it was stored.
 const QString kFirstStartUndone = QStringLiteral(
     "\r\nСписок организаций и данные не загружены, база данных не изменена. "
-    "Загрузка будет выполнена заново при следующем запуске программы.");
+    "Загрузка будет выполнена заново при следующем запуске программы.\r\n"
+    "Обратитесь к разработчикам программного обеспечения.");
 
 const QString kBreakdownWhere = QStringLiteral(
     "ID = :ID AND ID_FORM = :ID_FORM AND ID_VO = :ID_VO AND ID_SECTION = :ID_SECTION AND ID_ROW = :ID_Row "
@@ -89,7 +90,9 @@ void TDM::disconnect() {
 }
 
 db::Connection& TDM::DBConn() {
-    if (!conn_) throw db::Error(QStringLiteral("Нет подключения к базе данных"));
+    if (!conn_) {
+        throw db::Error(QStringLiteral("Нет подключения к базе данных. Закройте программу и запустите её снова."));
+    }
     return *conn_;
 }
 

@@ -7,6 +7,7 @@ namespace trelon {
 
 QString systemReason(int error) {
     switch (error) {
+    case 0: return QStringLiteral("ошибка ввода-вывода");
     case EACCES:
     case EPERM: return QStringLiteral("доступ запрещён");
     case EROFS: return QStringLiteral("диск доступен только для чтения");

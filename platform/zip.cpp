@@ -575,7 +575,8 @@ void Writer::commit() {
 
     QSaveFile out(path_);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        throw Error(QStringLiteral("Не удалось записать архив %1: %2").arg(path_, out.errorString()));
+        throw Error(QStringLiteral("Не удалось записать архив %1: %2 (%3)")
+                        .arg(QDir::toNativeSeparators(path_), systemReason(), out.errorString()));
     }
 }
 

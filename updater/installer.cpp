@@ -62,7 +62,7 @@ std::optional<UpdateInfo> readUpdateInfo(const QString& folder) {
     const QString path = paths::resolveInFolder(folder, paths::names::UpdateInfoZip);
     if (!QFileInfo(path).isFile()) return std::nullopt;
     UpdateInfo info;
-    {
+    try {
         const zip::Reader archive(path);
         if (archive.count() == 0) throw zip::Error(QStringLiteral("Архив %1 пуст").arg(QFileInfo(path).fileName()));
         zip::ReadOptions o;
@@ -79,6 +79,10 @@ std::optional<UpdateInfo> readUpdateInfo(const QString& folder) {
         info.versionProgram = text("VersionProgram");
         info.url = text("url").trimmed();
         info.dbName = text("DBName");
+    } catch (const TextError& e) {
+        throw TextError(QStringLiteral("Не удалось прочитать файл с информацией для обновления %1.\r\n%2\r\n"
+                                       "Повторите проверку наличия новой версии в программе 1-Трелон.")
+                            .arg(QFileInfo(path).fileName(), e.text()));
     }
     QFile::remove(path);
     return info;

@@ -66,7 +66,9 @@ void closeDatabase(const DatabaseHooks& h) {
 
 void removeFile(const QString& path) {
     if (QFileInfo::exists(path) && !QFile::remove(path))
-        throw Error(QStringLiteral("Не удалось удалить файл %1").arg(QDir::toNativeSeparators(path)));
+        throw Error(QStringLiteral("Не удалось удалить файл %1 (%2). Закройте программы, которые его используют, "
+                                   "и повторите попытку.")
+                        .arg(QDir::toNativeSeparators(path), systemReason()));
 }
 
 // A database file together with what SQLite may keep beside it.
@@ -85,8 +87,9 @@ void unpackDatabase(const QString& archivePath, const QString& target) {
         const QByteArray bytes = archive.read(e.index, o);
         QSaveFile out(target);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            throw Error(QStringLiteral("Не удалось записать файл %1: %2")
-                            .arg(QDir::toNativeSeparators(target), out.errorString()));
+            throw Error(QStringLiteral("Не удалось записать файл %1 (%2). Разрешите запись в папку программы, "
+                                       "освободите место на диске и повторите попытку.")
+                            .arg(QDir::toNativeSeparators(target), systemReason()));
     }
 }
 
@@ -122,7 +125,9 @@ Test testCopy(const QString& path) {
 
 void replaceFile(const QString& from, const QString& to) {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw Error(QStringLiteral("Не удалось заменить файл %1: %2").arg(QDir::toNativeSeparators(to), systemReason()));
+        throw Error(QStringLiteral("Не удалось заменить файл %1 (%2). Разрешите запись в папку программы и повторите "
+                                   "попытку.")
+                        .arg(QDir::toNativeSeparators(to), systemReason()));
 }
 
 }  // namespace
@@ -138,9 +143,15 @@ bool MakeBackup(const QString& BackupPath, const DatabaseHooks& hooks) {
             msg::notice(QStringLiteral("Невозможно создать резервную копию БД.\n\r") + InUseLine, msg::Icon::Error);
             return false;
         }
-        zip::Writer archive(BackupPath + QLatin1Char('/') + paths::names::BackupZip);
-        archive.addFile(BackupEntry, databasePath());
-        archive.commit();
+        try {
+            zip::Writer archive(BackupPath + QLatin1Char('/') + paths::names::BackupZip);
+            archive.addFile(BackupEntry, databasePath());
+            archive.commit();
+        } catch (const TextError& e) {
+            throw Error(QStringLiteral("Невозможно создать резервную копию БД в папке %1.\r\n%2\r\n"
+                                       "Выберите другую папку и повторите попытку.")
+                            .arg(QDir::toNativeSeparators(BackupPath), e.text()));
+        }
     }
     return true;
 }
@@ -158,23 +169,33 @@ RestoreResult restoreBackup(const QString& archivePath, const DatabaseHooks& hoo
             msg::notice(QStringLiteral("Невозможно восстановить резервную копию БД.\n\r") + InUseLine, msg::Icon::Error);
             return RestoreResult::InUse;
         }
-        const QString copyFolder = paths::inProgramFolder(paths::names::FolderCopy);
-        QDir().mkdir(copyFolder);
-        const QString copy = paths::resolveInFolder(copyFolder, BackupEntry);
-        // A copy left by an earlier restore must never pass for this archive.
-        removeDatabaseFiles(copy, true);
-        unpackDatabase(archivePath, copy);
+        try {
+            const QString copyFolder = paths::inProgramFolder(paths::names::FolderCopy);
+            QDir().mkdir(copyFolder);
+            const QString copy = paths::resolveInFolder(copyFolder, BackupEntry);
+            // A copy left by an earlier restore must never pass for this archive.
+            removeDatabaseFiles(copy, true);
+            unpackDatabase(archivePath, copy);
 
-        const Test test = testCopy(copy);
-        if (test != Test::Valid) {
-            if (test == Test::Foreign) removeFile(copy);
-            msg::errorWarning(QStringLiteral("Невозможно восстановить резервную копию БД. Резервная БД не восстановлена."));
-            return RestoreResult::Invalid;
+            const Test test = testCopy(copy);
+            if (test != Test::Valid) {
+                if (test == Test::Foreign) removeFile(copy);
+                msg::errorWarning(
+                    QStringLiteral("Невозможно восстановить резервную копию БД. Резервная БД не восстановлена."));
+                return RestoreResult::Invalid;
+            }
+            // What was tested is what gets installed; the old file stays until the rename.
+            const QString target = databasePath();
+            removeDatabaseFiles(target, false);
+            replaceFile(copy, target);
+        } catch (const zip::Error& e) {
+            // Only the chosen archive is read here.
+            throw Error(QStringLiteral("Невозможно восстановить резервную копию БД.\r\n%1\r\n"
+                                       "Выберите другой файл резервной копии.")
+                            .arg(e.text()));
+        } catch (const TextError& e) {
+            throw Error(QStringLiteral("Невозможно восстановить резервную копию БД.\r\n") + e.text());
         }
-        // What was tested is what gets installed; the old file stays until the rename.
-        const QString target = databasePath();
-        removeDatabaseFiles(target, false);
-        replaceFile(copy, target);
     }
     again.now();
     msg::notice(QStringLiteral("Резервная копия БД восстановлена"));

@@ -221,7 +221,15 @@ TEST_F(BackupTest, UnreadableArchivesFailAndStillReconnect) {
         SCOPED_TRACE(p.toStdString());
         calls_.clear();
         msg::Recorder rec;
-        EXPECT_THROW(restoreBackup(p, hooks()), std::exception);
+        try {
+            restoreBackup(p, hooks());
+            ADD_FAILURE() << "restored";
+        } catch (const TextError& e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("Невозможно восстановить резервную копию БД.\r\nАрхив ")))
+                << e.text().toStdString();
+            EXPECT_TRUE(e.text().endsWith(QStringLiteral("\r\nВыберите другой файл резервной копии.")))
+                << e.text().toStdString();
+        }
         EXPECT_EQ(calls_, (QStringList{"CheckBrowse", "disconnect", "DbActivate"}));
         EXPECT_EQ(markerName(), QStringLiteral("до копии"));
     }
@@ -272,7 +280,15 @@ TEST_F(BackupTest, DatabaseInUseElsewhereIsRefusedAStaleLockFileIsNot) {
 TEST_F(BackupTest, UnwritableFolderFailsAfterReconnecting) {
     writeFile(QStringLiteral("not-a-folder"), "x");
     const QString folder = path(QStringLiteral("not-a-folder"));
-    EXPECT_THROW(MakeBackup(folder, hooks()), std::exception);
+    try {
+        MakeBackup(folder, hooks());
+        ADD_FAILURE() << "written";
+    } catch (const TextError& e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Невозможно создать резервную копию БД в папке %1.\r\n").arg(folder)))
+            << e.text().toStdString();
+        EXPECT_TRUE(e.text().endsWith(QStringLiteral("\r\nВыберите другую папку и повторите попытку.")))
+            << e.text().toStdString();
+    }
     EXPECT_EQ(calls_, (QStringList{"CheckBrowse", "disconnect", "DbActivate"}));
     EXPECT_EQ(markerName(), QStringLiteral("до копии"));
 }

@@ -191,7 +191,16 @@ TEST_F(UpdateInfoTest, AnUnreadableArchiveThrowsAndStays) {
             w.add(QStringLiteral("Updateinfo.xml"), content.isEmpty() ? QByteArray("<Info/>") : content, password);
             w.commit();
         }
-        EXPECT_THROW(updater::readUpdateInfo(tmp_.path()), TextError);
+        try {
+            updater::readUpdateInfo(tmp_.path());
+            ADD_FAILURE() << "read";
+        } catch (const TextError& e) {
+            EXPECT_TRUE(e.text().startsWith(
+                QStringLiteral("Не удалось прочитать файл с информацией для обновления Updateinfo.zip.\r\n")))
+                << e.text().toStdString();
+            EXPECT_TRUE(e.text().endsWith(
+                QStringLiteral("\r\nПовторите проверку наличия новой версии в программе 1-Трелон.")));
+        }
         EXPECT_TRUE(QFileInfo::exists(path("Updateinfo.zip")));
     }
 }
