@@ -178,7 +178,8 @@ std::optional<qint64> parseInteger(const QString& text) {
     const char* b = raw.constData();
     const char* e = b + raw.size();
     if (*b == '+') ++b;
-    if (b == e) return std::nullopt;
+    // from_chars takes a "-" of its own: after a "+" it would read "+-5".
+    if (b == e || (b != raw.constData() && *b == '-')) return std::nullopt;
     qint64 v = 0;
     auto r = std::from_chars(b, e, v);
     if (r.ec != std::errc() || r.ptr != e) return std::nullopt;

@@ -95,7 +95,8 @@ TEST(Numbers, ParseIntegerIsStrict) {
     EXPECT_EQ(parseInteger(QStringLiteral("77770000")), 77770000);
     EXPECT_EQ(parseInteger(QStringLiteral("-5")), -5);
     EXPECT_EQ(parseInteger(QStringLiteral("+5")), 5);
-    for (const char* bad : {"", "12a", "1,0", "1.0", " 1", "99999999999999999999", "+", "-"}) {
+    for (const char* bad : {"", "12a", "1,0", "1.0", " 1", "99999999999999999999", "+", "-",
+                            "+-5", "++5", "-+5", "--5"}) {
         EXPECT_FALSE(parseInteger(QString::fromUtf8(bad)).has_value()) << bad;
     }
 }
