@@ -15,7 +15,7 @@ jobs=$(nproc)
 
 "$root/scripts/install-deps.sh"
 
-# Leaks the project cannot fix, one file of suppressions for both runs.
+# The leak suppressions of scripts/sanitizers, joined for both runs.
 supp=$(mktemp)
 trap 'rm -f "$supp"' EXIT
 cat "$root"/scripts/sanitizers/*.supp >"$supp"
