@@ -1,14 +1,25 @@
 // Speed of the control run and the output-file gate for a head organisation
-// with ten branches, every layout row filled (a benchmark, not a test).
+// with ten branches, every layout row filled (a benchmark, not a test); and
+// the gate as the user waits for it: from the command to the first sheet of
+// the protocol drawn in the panel, beside the floor of the same panel drawing
+// a one-row protocol.
+#include "bench.h"
 #include "control.h"
 #include "db.h"
 #include "fixturedb.h"
 #include "messages.h"
 #include "paths.h"
 #include "protocol.h"
+#include "protocolpanel.h"
+#include "report_view.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QSplitter>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -111,14 +122,91 @@ void BM_Command(benchmark::State& state) {
 BENCHMARK(BM_Command<outputGate>)->Name("BM_OutputGate")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Command<controlCommand>)->Name("BM_ControlCommand")->Unit(benchmark::kMillisecond);
 
+// The main window's lower part: the tabs above, the protocol panel below.
+struct PanelWindow {
+    QWidget top;
+    QFrame* panel;
+    report::ReportView* preview;
+    std::unique_ptr<ProtocolPanel> protocol;
+
+    PanelWindow() {
+        auto* lay = new QVBoxLayout(&top);
+        auto* splitter = new QSplitter(Qt::Vertical, &top);
+        splitter->addWidget(new QFrame(splitter));
+        panel = new QFrame(splitter);
+        auto* pl = new QVBoxLayout(panel);
+        auto* toolBar = new QToolBar(panel);
+        pl->addWidget(toolBar);
+        preview = new report::ReportView(panel);
+        pl->addWidget(preview, 1);
+        splitter->addWidget(panel);
+        lay->addWidget(splitter);
+        protocol = std::make_unique<ProtocolPanel>(panel, toolBar, preview, splitter);
+        top.resize(1400, 900);
+        top.show();
+        QApplication::processEvents();
+    }
+
+    // Runs `command` and waits until the protocol's first sheet is drawn; ms.
+    template <typename Command>
+    double untilFirstSheet(Command command) {
+        QElapsedTimer clock;
+        double ms = -1;
+        QEventLoop loop;
+        QObject::connect(
+            preview->preview(), &report::PageView::pageDrawn, &loop,
+            [&](int) {
+                ms = clock.nsecsElapsed() / 1e6;
+                loop.quit();
+            },
+            Qt::SingleShotConnection);
+        clock.start();
+        command();
+        if (ms < 0) loop.exec();
+        return ms;
+    }
+};
+
+// "Протокол контроля"-style wait of the output-file gate: the gate run, the
+// protocol of every organisation read, laid out and its first sheet drawn.
+void BM_OutputGateToFirstSheetDrawn(benchmark::State& state) {
+    Quiet quiet;
+    Database& d = database();
+    PanelWindow w;
+    for (auto _ : state) {
+        w.protocol->ToolButton4Click();
+        QApplication::processEvents();
+        bench::resetPeakMemory();
+        const double before = bench::memoryMb();
+        const double ms = w.untilFirstSheet([&] { w.protocol->CheckOutputXML(*d.conn, {Head, Head}); });
+        state.SetIterationTime(ms / 1000.0);
+        state.counters["pages"] = w.preview->pageCount();
+        state.counters["rows"] = w.protocol->protocol() ? double(w.protocol->protocol()->rows.size()) : 0;
+        // The peak over what the process held before the command, and the whole process's peak.
+        state.counters["peak_MB"] = bench::peakMemoryMb() - before;
+        state.counters["process_peak_MB"] = bench::peakMemoryMb();
+    }
+}
+BENCHMARK(BM_OutputGateToFirstSheetDrawn)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor: the same panel showing a protocol of one row.
+void BM_FloorPanelOneRowToFirstSheetDrawn(benchmark::State& state) {
+    Quiet quiet;
+    PanelWindow w;
+    report::Dataset one;
+    one.columns = report::protocol::Columns;
+    one.rows.append(QVariantList{Head, Head, 18, QStringLiteral("Головной университет"), QStringLiteral("2.1"),
+                                 QStringLiteral("Раздел"), 1, QStringLiteral("очное обучение"), 1,
+                                 QStringLiteral("Графа 5 строка 3 >= Графа 6 строка 3"), QStringLiteral("5 >= 6")});
+    for (auto _ : state) {
+        w.protocol->ToolButton4Click();
+        QApplication::processEvents();
+        const double ms = w.untilFirstSheet([&] { w.protocol->ShowProtocol(one); });
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_FloorPanelOneRowToFirstSheetDrawn)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    paths::setProgramFolderOverride(QStringLiteral(TRELON_BUILD_PROGRAM_DIR));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return trelon::bench::windowsMain(argc, argv); }

@@ -93,14 +93,21 @@ TEST_F(Panel, ToolbarHoldsPrintExportAndClose) {
     EXPECT_TRUE(w_.panel->isHidden());
     QStringList items;
     for (QAction* a : w_.toolBar->actions()) items << (a->isSeparator() ? QStringLiteral("|") : a->objectName() + '=' + a->text());
-    EXPECT_EQ(items, (QStringList{"|", "ToolButton1=Печать", "|", "ToolButton6=ToolButton6", "|",
-                                  "ToolButton4=ToolButton4", "|"}));
-    for (const char* name : {"ToolButton1", "ToolButton6", "ToolButton4"}) {
+    EXPECT_EQ(items, (QStringList{"|", "ToolButton1=Печать", "|", "ToolButton6=Экспорт", "|",
+                                  "ToolButton4=Закрыть", "|"}));
+    // Print shows its caption beside the picture; export and close their picture alone,
+    // and say what they do in the tool tip and to assistive technology.
+    for (auto [name, says, style] : {std::tuple{"ToolButton1", "Печать", Qt::ToolButtonTextBesideIcon},
+                                     std::tuple{"ToolButton6", "Экспорт", Qt::ToolButtonIconOnly},
+                                     std::tuple{"ToolButton4", "Закрыть", Qt::ToolButtonIconOnly}}) {
         auto* b = qobject_cast<QToolButton*>(w_.toolBar->widgetForAction(w_.protocol->action(name)));
         ASSERT_TRUE(b) << name;
+        EXPECT_EQ(b->objectName(), name);
         EXPECT_GE(b->width(), 85);
-        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        EXPECT_EQ(b->toolButtonStyle(), style) << name;
         EXPECT_FALSE(b->icon().isNull());
+        EXPECT_EQ(b->toolTip(), QString::fromUtf8(says)) << name;
+        EXPECT_EQ(b->accessibleName(), QString::fromUtf8(says)) << name;
     }
 }
 
@@ -268,7 +275,7 @@ TEST_F(Exports, PdfHoldsTheProtocolsTexts) {
 TEST_F(Exports, Picture) {
     w_.top.resize(1280, 760);
     w_.splitter->setSizes({380, 380});
-    w_.preview->fitToWidth();
+    w_.preview->preview()->fitToWidth();
     QApplication::processEvents();
     const QString file = qEnvironmentVariable("TRELON_SCREENSHOT", path(QStringLiteral("panel.png")));
     EXPECT_TRUE(w_.top.grab().save(file));

@@ -54,7 +54,8 @@ protected:
 
 private:
     bool runGate(GateResult (*gate)(db::Connection&, const Context&), db::Connection& c, const Context& ctx);
-    QAction* addButton(const char* name, const QString& caption, int image, void (ProtocolPanel::*slot)());
+    QAction* addButton(const char* name, const QString& caption, int image, void (ProtocolPanel::*slot)(),
+                       bool iconOnly = false);
 
     QPointer<QWidget> panel_;
     QPointer<QToolBar> toolBar_;
