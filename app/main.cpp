@@ -52,6 +52,7 @@ bool anyWindowOpen() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    trelon::msg::loadQtTranslations();
     trelon::msg::installMessageBoxes();
     trelon::setWindowFactory({showMainWindow, showBranchNameDialog});
     trelon::TDM dm;

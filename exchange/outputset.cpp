@@ -3,15 +3,11 @@
 namespace trelon::exchange {
 namespace {
 
-// The database adds the values left to right; a NULL makes the sum NULL.
 const QString& withDataSelect() {
-    static const QString sql = [] {
-        QString sum = QStringLiteral("T_DATA.GR3");
-        for (int n = 4; n <= 34; ++n) sum += QStringLiteral(" + T_DATA.GR%1").arg(n);
-        return QStringLiteral("SELECT T_DATA.ID FROM T_INSTITUTION INNER JOIN T_DATA ON T_INSTITUTION.ID = T_DATA.ID"
-                              " WHERE T_DATA.ID_FORM = ?1 AND (") +
-               sum + QStringLiteral(") > 0");
-    }();
+    static const QString sql =
+        QStringLiteral("SELECT T_DATA.ID FROM T_INSTITUTION INNER JOIN T_DATA ON T_INSTITUTION.ID = T_DATA.ID"
+                       " WHERE T_DATA.ID_FORM = ?1 AND ") +
+        rowHasDataSql(QStringLiteral("T_DATA"));
     return sql;
 }
 

@@ -613,6 +613,10 @@ QVariant Query::value(int i) const {
 }
 
 bool Query::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+bool Query::isNumber(int i) const {
+    const int type = sqlite3_column_type(stmt_, i);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
 double Query::doubleValue(int i) const { return sqlite3_column_double(stmt_, i); }
 qint64 Query::integerValue(int i) const { return sqlite3_column_int64(stmt_, i); }
 

@@ -140,6 +140,7 @@ public:
     QVariant value(const QString& name) const;  // throws when absent
     // Typed reads without a QVariant, for bulk reads of figures.
     bool isNull(int i) const;
+    bool isNumber(int i) const;  // an integer or floating value (not NULL, text or blob)
     double doubleValue(int i) const;  // NULL reads 0
     qint64 integerValue(int i) const;  // NULL reads 0
 

@@ -7,4 +7,13 @@ namespace trelon {
 inline constexpr int CurFormID = 18;
 inline const QString TemplateCode = QStringLiteral("9999903_2015_P");
 
+// The SQL test of a row with data: its 32 values, added left to right as the
+// database adds them, come to more than zero (a NULL value makes the sum NULL
+// and leaves the row without data). `table` names the T_DATA row in the query.
+inline QString rowHasDataSql(const QString& table) {
+    QString sum = table + QStringLiteral(".GR3");
+    for (int n = 4; n <= 34; ++n) sum += QStringLiteral(" + %1.GR%2").arg(table).arg(n);
+    return QLatin1Char('(') + sum + QStringLiteral(") > 0");
+}
+
 }  // namespace trelon

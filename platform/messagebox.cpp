@@ -2,10 +2,20 @@
 
 #include "messages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace trelon::msg {
+
+namespace {
+// The texts the messages name ("нажмите "ОК""), also without Qt's translation.
+void setButtonText(QMessageBox& box, QMessageBox::StandardButton b, const QString& text) {
+    if (QAbstractButton* button = box.button(b)) button->setText(text);
+}
+}  // namespace
 
 void installMessageBoxes() {
     setHandler([](const Message& m) {
@@ -40,6 +50,10 @@ void installMessageBoxes() {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             break;
         }
+        setButtonText(box, QMessageBox::Ok, QStringLiteral("ОК"));
+        setButtonText(box, QMessageBox::Cancel, QStringLiteral("Отмена"));
+        setButtonText(box, QMessageBox::Yes, QStringLiteral("Да"));
+        setButtonText(box, QMessageBox::No, QStringLiteral("Нет"));
         switch (box.exec()) {
         case QMessageBox::Ok:
             return Answer::Ok;
@@ -51,6 +65,16 @@ void installMessageBoxes() {
             return m.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
         }
     });
+}
+
+bool loadQtTranslations() {
+    auto* t = new QTranslator(qApp);
+    if (!t->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    return true;
 }
 
 }  // namespace trelon::msg

@@ -141,48 +141,80 @@ QString numberText(double x) {
     return QString::fromLatin1(buf, numberTextChars(x, buf));
 }
 
-std::optional<double> parseDecimal(const QString& text, bool allowDot) {
-    const QByteArray raw = text.toLatin1();
-    if (raw.isEmpty() || raw.size() != text.size()) return std::nullopt;
-    std::string s = raw.toStdString();
+namespace {
+
+// The text as bytes when every character is Latin-1 (others never parse).
+std::optional<QByteArray> latin1(const QString& text) {
+    QByteArray raw = text.toLatin1();
+    if (raw.size() != text.size()) return std::nullopt;
+    return raw;
+}
+
+}  // namespace
+
+std::optional<double> parseDecimal(std::string_view text, bool allowDot) {
+    if (text.empty()) return std::nullopt;
+    // A copy to put "." in place of ","; numbers of files are short.
+    char small[64];
+    std::string large;
+    char* s = small;
+    if (text.size() > sizeof small) {
+        large.assign(text);
+        s = large.data();
+    } else {
+        std::memcpy(s, text.data(), text.size());
+    }
+    const size_t n = text.size();
     // Grammar: [+-]? digits [sep digits]? ([eE][+-]?digits)? with at least one mantissa digit.
     size_t i = 0;
     if (s[i] == '+' || s[i] == '-') ++i;
     size_t digits = 0;
-    while (i < s.size() && std::isdigit((unsigned char)s[i])) { ++i; ++digits; }
-    if (i < s.size() && (s[i] == ',' || (allowDot && s[i] == '.'))) {
+    while (i < n && std::isdigit((unsigned char)s[i])) { ++i; ++digits; }
+    if (i < n && (s[i] == ',' || (allowDot && s[i] == '.'))) {
         s[i] = '.';
         ++i;
-        while (i < s.size() && std::isdigit((unsigned char)s[i])) { ++i; ++digits; }
+        while (i < n && std::isdigit((unsigned char)s[i])) { ++i; ++digits; }
     }
     if (digits == 0) return std::nullopt;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
         size_t ed = 0;
-        while (i < s.size() && std::isdigit((unsigned char)s[i])) { ++i; ++ed; }
+        while (i < n && std::isdigit((unsigned char)s[i])) { ++i; ++ed; }
         if (ed == 0) return std::nullopt;
     }
-    if (i != s.size()) return std::nullopt;
-    const char* b = s.data();
+    if (i != n) return std::nullopt;
+    const char* b = s;
     if (*b == '+') ++b;
     double v = 0;
-    auto r = std::from_chars(b, s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    auto r = std::from_chars(b, s + n, v);
+    if (r.ec != std::errc() || r.ptr != s + n || !std::isfinite(v)) return std::nullopt;
     return v + 0.0;
 }
 
-std::optional<qint64> parseInteger(const QString& text) {
-    const QByteArray raw = text.toLatin1();
-    if (raw.isEmpty() || raw.size() != text.size()) return std::nullopt;
-    const char* b = raw.constData();
-    const char* e = b + raw.size();
-    if (*b == '+') ++b;
+std::optional<double> parseDecimal(const QString& text, bool allowDot) {
+    const auto raw = latin1(text);
+    if (!raw) return std::nullopt;
+    return parseDecimal(std::string_view(raw->constData(), size_t(raw->size())), allowDot);
+}
+
+std::optional<qint64> parseInteger(std::string_view text) {
+    const char* b = text.data();
+    const char* e = b + text.size();
     if (b == e) return std::nullopt;
+    if (*b == '+') ++b;
+    // from_chars takes a "-" of its own: after a "+" it would read "+-5".
+    if (b == e || (b != text.data() && *b == '-')) return std::nullopt;
     qint64 v = 0;
     auto r = std::from_chars(b, e, v);
     if (r.ec != std::errc() || r.ptr != e) return std::nullopt;
     return v;
+}
+
+std::optional<qint64> parseInteger(const QString& text) {
+    const auto raw = latin1(text);
+    if (!raw) return std::nullopt;
+    return parseInteger(std::string_view(raw->constData(), size_t(raw->size())));
 }
 
 }  // namespace trelon::num

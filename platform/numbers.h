@@ -3,6 +3,7 @@
 // whatever the locale, and rounding is exact on the binary value.
 #include <QString>
 #include <optional>
+#include <string_view>
 
 namespace trelon::num {
 
@@ -38,5 +39,8 @@ int numberTextChars(double x, char* out);
 // "." where allowDot) and an optional exponent; no blanks, no group separators.
 std::optional<double> parseDecimal(const QString& text, bool allowDot = false);
 std::optional<qint64> parseInteger(const QString& text);
+// The same on bytes (UTF-8 or Latin-1), for readers of large files.
+std::optional<double> parseDecimal(std::string_view text, bool allowDot = false);
+std::optional<qint64> parseInteger(std::string_view text);
 
 }  // namespace trelon::num

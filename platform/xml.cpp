@@ -1,18 +1,32 @@
 #include "xml.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlreader.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/encoding.h>
 
+#include <QStringDecoder>
+
+#include <cctype>
 #include <climits>
+#include <cstring>
 #include <memory>
 
 namespace trelon::xml {
 
 namespace {
 
-QString fromXml(const xmlChar* s) { return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString(); }
+// UTF-8 text of a document. QString::fromUtf8 would drop a leading U+FEFF as
+// a byte order mark; inside a document it is a character of the text.
+QString utf8Text(const char* s, qsizetype size) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(s, size));
+}
+
+QString fromXml(const xmlChar* s) {
+    return s ? utf8Text(reinterpret_cast<const char*>(s), qsizetype(std::strlen(reinterpret_cast<const char*>(s)))) : QString();
+}
 
 const xmlChar* toXml(const QByteArray& utf8) { return reinterpret_cast<const xmlChar*>(utf8.constData()); }
 
@@ -56,6 +70,31 @@ void refuseDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
 
 void silence(void*, xmlErrorPtr) {}
 
+Error doctypeRefused(const QString& label) {
+    return Error(
+        QStringLiteral("Документ %1 содержит объявление типа документа (DTD), такие документы не принимаются").arg(label));
+}
+
+Error notWellFormed(const QString& label, const xmlError* err) {
+    const QString detail =
+        err && err->message ? QString::fromUtf8(err->message).trimmed() : QStringLiteral("ошибка разбора");
+    return Error(QStringLiteral("Документ %1 не является правильным XML (строка %2): %3")
+                     .arg(label)
+                     .arg(err ? err->line : 0)
+                     .arg(detail));
+}
+
+bool sameAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x != y && !(x < 0x80 && y < 0x80 && std::tolower(x) == std::tolower(y))) return false;
+    }
+    return true;
+}
+
+std::string_view view(const xmlChar* s) { return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view(); }
+
 }  // namespace
 
 const Element* Element::child(const QString& childName) const {
@@ -85,19 +124,176 @@ Element parse(const QByteArray& bytes, const QString& label) {
         xmlCtxtReadMemory(ctxt.get(), bytes.constData(), int(bytes.size()), nullptr, nullptr,
                           XML_PARSE_NONET | XML_PARSE_NOCDATA),
         xmlFreeDoc);
-    if (state.doctype || (doc && (doc->intSubset || doc->extSubset))) {
-        throw Error(QStringLiteral("Документ %1 содержит объявление типа документа (DTD), такие документы не принимаются")
-                        .arg(label));
-    }
-    if (!doc || !ctxt->wellFormed) {
-        const xmlError* err = xmlCtxtGetLastError(ctxt.get());
-        QString detail = err && err->message ? QString::fromUtf8(err->message).trimmed() : QStringLiteral("ошибка разбора");
-        const int line = err ? err->line : 0;
-        throw Error(QStringLiteral("Документ %1 не является правильным XML (строка %2): %3").arg(label).arg(line).arg(detail));
-    }
+    if (state.doctype || (doc && (doc->intSubset || doc->extSubset))) throw doctypeRefused(label);
+    if (!doc || !ctxt->wellFormed) throw notWellFormed(label, xmlCtxtGetLastError(ctxt.get()));
     const xmlNode* root = xmlDocGetRootElement(doc.get());
     if (!root) throw Error(QStringLiteral("Документ %1 не содержит корневого элемента").arg(label));
     return convert(root);
+}
+
+// ---------------------------------------------------------------------------
+// StreamReader
+
+namespace {
+
+// The reader parses a document type declaration before it reports it, so a
+// first pass over the prolog alone refuses one before the reader starts.
+bool declaresDoctype(const QByteArray& bytes) {
+    struct Prolog {
+        bool doctype = false;
+        bool done = false;
+    } state;
+    xmlSAXHandler sax;
+    memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.internalSubset = [](void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+        auto* c = static_cast<xmlParserCtxtPtr>(ctx);
+        auto* p = static_cast<Prolog*>(c->_private);
+        p->doctype = p->done = true;
+        xmlStopParser(c);
+    };
+    sax.startElementNs = [](void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+                            const xmlChar**) {
+        auto* c = static_cast<xmlParserCtxtPtr>(ctx);
+        static_cast<Prolog*>(c->_private)->done = true;
+        xmlStopParser(c);
+    };
+    sax.serror = silence;
+    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(
+        xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr), xmlFreeParserCtxt);
+    if (!ctxt) return false;
+    ctxt->_private = &state;
+    xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET);
+    constexpr qsizetype Piece = 4096;
+    for (qsizetype at = 0; at < bytes.size() && !state.done; at += Piece) {
+        xmlParseChunk(ctxt.get(), bytes.constData() + at, int(std::min(Piece, bytes.size() - at)), 0);
+        if (!ctxt->wellFormed || ctxt->disableSAX) break;  // the reader reports the fault
+    }
+    return state.doctype;
+}
+
+}  // namespace
+
+struct StreamReader::State {
+    QByteArray bytes;  // kept alive while the reader reads them
+    xmlTextReaderPtr reader = nullptr;
+    QString label;
+    xmlError error{};  // the last error the parser reported
+    bool failed = false;
+
+    ~State() {
+        if (reader) xmlFreeTextReader(reader);
+        xmlResetError(&error);
+    }
+    static void onError(void* arg, xmlErrorPtr e) {
+        auto* s = static_cast<State*>(arg);
+        if (!e || e->level < XML_ERR_FATAL) return;  // as parse(): namespace errors do not count
+        xmlResetError(&s->error);
+        xmlCopyError(e, &s->error);
+        s->failed = true;
+    }
+};
+
+StreamReader::StreamReader(const QByteArray& bytes, const QString& label) : s_(new State) {
+    s_->label = label;
+    s_->bytes = bytes;
+    if (bytes.size() > INT_MAX || declaresDoctype(bytes)) {
+        delete s_;
+        if (bytes.size() > INT_MAX) throw Error(QStringLiteral("Документ %1 слишком велик").arg(label));
+        throw doctypeRefused(label);
+    }
+    // No NOENT, no DTDLOAD: entities stay unexpanded and nothing is loaded.
+    s_->reader = xmlReaderForMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_BIG_LINES);
+    if (!s_->reader) {
+        delete s_;
+        throw Error(QStringLiteral("Документ %1: недостаточно памяти").arg(label));
+    }
+    xmlTextReaderSetStructuredErrorHandler(s_->reader, &State::onError, s_);
+}
+
+StreamReader::~StreamReader() { delete s_; }
+
+void StreamReader::fail() { throw notWellFormed(s_->label, s_->failed ? &s_->error : nullptr); }
+
+// One node on; false at the end of the document.
+bool StreamReader::read() {
+    const int rc = xmlTextReaderRead(s_->reader);
+    if (rc < 0 || s_->failed) fail();
+    if (rc == 0) return false;
+    if (xmlTextReaderNodeType(s_->reader) == XML_READER_TYPE_DOCUMENT_TYPE) throw doctypeRefused(s_->label);
+    return true;
+}
+
+bool StreamReader::next() {
+    for (;;) {
+        if (pending_) {
+            pending_ = false;
+        } else if (!read()) {
+            start_ = false;
+            return false;
+        }
+        const int type = xmlTextReaderNodeType(s_->reader);
+        if (type == XML_READER_TYPE_ELEMENT || type == XML_READER_TYPE_END_ELEMENT) {
+            start_ = type == XML_READER_TYPE_ELEMENT;
+            return true;
+        }
+    }
+}
+
+bool StreamReader::isEmpty() const { return start_ && xmlTextReaderIsEmptyElement(s_->reader) == 1; }
+
+int StreamReader::depth() const { return xmlTextReaderDepth(s_->reader); }
+
+std::string_view StreamReader::name() const { return view(xmlTextReaderConstName(s_->reader)); }
+
+bool StreamReader::nameIs(std::string_view ascii) const { return sameAscii(name(), ascii); }
+
+int StreamReader::line() const {
+    const xmlNodePtr n = xmlTextReaderCurrentNode(s_->reader);
+    const long l = n ? xmlGetLineNo(n) : -1;
+    return l > 0 && l <= INT_MAX ? int(l) : xmlTextReaderGetParserLineNumber(s_->reader);
+}
+
+std::optional<std::string> StreamReader::attribute(std::string_view ascii) const {
+    std::optional<std::string> found;
+    if (!start_) return found;
+    xmlTextReaderPtr r = s_->reader;
+    for (int rc = xmlTextReaderMoveToFirstAttribute(r); rc == 1; rc = xmlTextReaderMoveToNextAttribute(r)) {
+        if (xmlTextReaderIsNamespaceDecl(r) == 1) continue;
+        if (sameAscii(view(xmlTextReaderConstLocalName(r)), ascii)) {
+            found = std::string(view(xmlTextReaderConstValue(r)));
+            break;
+        }
+    }
+    xmlTextReaderMoveToElement(r);
+    return found;
+}
+
+std::string StreamReader::text() {
+    std::string out;
+    if (!start_ || isEmpty()) return out;
+    const int inside = depth() + 1;
+    while (read()) {
+        const int type = xmlTextReaderNodeType(s_->reader);
+        const int d = depth();
+        if (type == XML_READER_TYPE_END_ELEMENT && d == inside - 1) break;
+        if (d != inside) continue;
+        if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA || type == XML_READER_TYPE_WHITESPACE ||
+            type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE)
+            out += view(xmlTextReaderConstValue(s_->reader));
+    }
+    start_ = false;
+    return out;
+}
+
+void StreamReader::skip() {
+    if (!start_) return;
+    const int rc = xmlTextReaderNext(s_->reader);
+    if (rc < 0 || s_->failed) fail();
+    if (rc == 1 && xmlTextReaderNodeType(s_->reader) == XML_READER_TYPE_DOCUMENT_TYPE) throw doctypeRefused(s_->label);
+    pending_ = rc == 1;
+    start_ = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -301,7 +497,7 @@ void StreamWriter::attribute(const char* name, const QString& value) {
 void StreamWriter::attribute(const char* name, std::string_view utf8) {
     if (!s_->tagOpen) throw Error(QStringLiteral("Атрибут XML вне начального тега"));
     if (!plainAscii(utf8)) {
-        const std::string clean = cleanText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).toStdString();
+        const std::string clean = cleanText(utf8Text(utf8.data(), qsizetype(utf8.size()))).toStdString();
         if (clean != utf8) return attribute(name, std::string_view(clean));
     }
     s_->utf8 += ' ';
@@ -318,7 +514,7 @@ void StreamWriter::text(const QString& value) {
 }
 
 void StreamWriter::text(std::string_view utf8) {
-    if (!plainAscii(utf8)) return text(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    if (!plainAscii(utf8)) return text(utf8Text(utf8.data(), qsizetype(utf8.size())));
     appendText(utf8);
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -43,6 +45,49 @@ struct Element {
 // expanded and nothing is fetched from the network. `label` names the
 // document in errors. Returns the root element. Throws Error.
 Element parse(const QByteArray& bytes, const QString& label);
+
+// Reads a document one tag at a time (libxml2's reader), for documents too
+// large to hold as a tree, with the safety of parse(): a document type
+// declaration is refused, entities are never loaded or expanded, nothing is
+// fetched. Names and texts are UTF-8.
+class StreamReader {
+public:
+    StreamReader(const QByteArray& bytes, const QString& label);
+    ~StreamReader();
+    StreamReader(const StreamReader&) = delete;
+    StreamReader& operator=(const StreamReader&) = delete;
+
+    // Moves to the next start or end tag; false after the end of the
+    // document. Throws Error where the document is not well-formed.
+    bool next();
+    bool isStart() const { return start_; }
+    // A start tag that closes itself (<name/>): no end tag follows.
+    bool isEmpty() const;
+    // The root element is at depth 0.
+    int depth() const;
+    // Qualified name of the element.
+    std::string_view name() const;
+    // Whether the name is `ascii` regardless of case.
+    bool nameIs(std::string_view ascii) const;
+    // Line of the current start tag.
+    int line() const;
+    // At a start tag: the value of its first attribute named `ascii`
+    // regardless of case (a namespace prefix is not part of the name).
+    std::optional<std::string> attribute(std::string_view ascii) const;
+    // At a start tag: the text and CDATA directly inside the element, joined,
+    // as parse() gives Element::text. Reads on to its end tag.
+    std::string text();
+    // At a start tag: passes over the element and everything inside it.
+    void skip();
+
+private:
+    bool read();
+    [[noreturn]] void fail();
+    struct State;
+    State* s_;
+    bool start_ = false;
+    bool pending_ = false;  // skip() left the reader on a node not yet looked at
+};
 
 // Builds one document. Texts are cleaned before they enter the tree: control
 // characters that XML 1.0 cannot carry are dropped and unpaired surrogates

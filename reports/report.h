@@ -158,8 +158,9 @@ std::optional<PreparedReport> prepareForDisplay(const QString& templateName, con
 // ---- Output ------------------------------------------------------------------
 
 // Paints one sheet; the painter's device gives the resolution. Raster devices
-// snap barcode modules to whole pixels.
-void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex);
+// snap barcode modules to whole pixels. With `onlyMm` valid, only what lies
+// in that part of the sheet is drawn (a preview drawing what is in sight).
+void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, const QRectF& onlyMm = QRectF());
 // Paints pages [from, to] (0-based, clamped), starting a new device page between them.
 void paintReport(QPagedPaintDevice& device, QPainter& painter, const PreparedReport& report, int from = 0,
                  int to = -1);

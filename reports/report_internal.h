@@ -18,6 +18,19 @@ inline constexpr double MmPerInch = 25.4;
 
 QFont makeFont(const TextStyle& st);
 
+// The soft hyphen: a place where a word may be broken, printed as "-" only
+// at the end of a line.
+inline constexpr char16_t SoftHyphen = 0x00AD;
+
+// Lines of a text broken to a width.
+struct Wrapped {
+    QStringList lines;
+    // A piece of a word that cannot be broken is wider than the width; it
+    // stands alone on its line (or is split, when asked).
+    bool overflow = false;
+    double widest = 0;  // mm, the widest unbreakable piece
+};
+
 // Font metrics at the layout resolution, with the widths of words seen so far.
 class Measure {
 public:
@@ -26,8 +39,10 @@ public:
     double width(const TextStyle& st, const QString& s);  // mm
     double lineHeight(const TextStyle& st);              // mm
     double averageCharWidth(const TextStyle& st);        // mm
-    // Lines of `text` broken to fit `widthMm` (word wrap, long words split).
-    QStringList wrap(const TextStyle& st, const QString& text, double widthMm);
+    // Lines of `text` broken to fit `widthMm`: between words, after a hyphen
+    // inside a word, and at soft hyphens (which then print "-"). With
+    // `splitWords`, a piece still too wide is split where it stops fitting.
+    Wrapped wrap(const TextStyle& st, const QString& text, double widthMm, bool splitWords = false);
 
 private:
     struct Font;

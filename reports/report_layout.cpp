@@ -127,40 +127,117 @@ double Measure::width(const TextStyle& st, const QString& s) { return font(st).f
 double Measure::lineHeight(const TextStyle& st) { return font(st).fm.lineSpacing() * PxToMm; }
 double Measure::averageCharWidth(const TextStyle& st) { return font(st).fm.averageCharWidth() * PxToMm; }
 
-QStringList Measure::wrap(const TextStyle& st, const QString& text, double widthMm) {
+namespace {
+
+// The pieces of a word between its break points: after a hyphen between two
+// letters, after a plus inside a sum ("12+7"), and at soft hyphens (`soft`
+// marks a piece that ends at one).
+struct Piece {
+    QString text;
+    bool soft = false;
+};
+
+QList<Piece> pieces(const QString& word) {
+    QList<Piece> out;
+    QString cur;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const QChar c = word[i];
+        if (c == QChar(SoftHyphen)) {
+            if (!cur.isEmpty() && i + 1 < word.size()) out.append({cur, true}), cur.clear();
+            continue;
+        }
+        cur += c;
+        const bool inside = i > 0 && i + 1 < word.size();
+        if ((c == u'-' && inside && word[i - 1].isLetter() && word[i + 1].isLetter()) ||
+            (c == u'+' && inside && word[i - 1].isLetterOrNumber() && word[i + 1].isLetterOrNumber()))
+            out.append({cur, false}), cur.clear();
+    }
+    if (!cur.isEmpty() || out.isEmpty()) out.append({cur, false});
+    return out;
+}
+
+QString withoutSoftHyphens(QString s) { return s.remove(QChar(SoftHyphen)); }
+
+}  // namespace
+
+Wrapped Measure::wrap(const TextStyle& st, const QString& text, double widthMm, bool splitWords) {
+    Wrapped out;
+    // A line that is the whole text shares its characters with it (and with
+    // the dataset value it came from): a long protocol is held once.
     QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    const QStringList paragraphs = t.split(u'\n');
-    if (!st.wrap) return paragraphs;
+    if (t.contains(u'\r')) t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    const QStringList paragraphs = t.contains(u'\n') ? t.split(u'\n') : QStringList{t};
+    if (!st.wrap) {
+        for (const QString& p : paragraphs) {
+            out.lines << withoutSoftHyphens(p);
+            const double w = width(st, out.lines.last());
+            out.widest = std::max(out.widest, w);
+            out.overflow |= w > widthMm + 1e-6;
+        }
+        return out;
+    }
     Font& f = font(st);
-    QStringList out;
     const double w = std::max(widthMm, 0.1) + 1e-6;
+    const double hyphen = f.word(QStringLiteral("-"));
     for (const QString& para : paragraphs) {
+        const QStringList words = para.split(u' ');
         // Words are measured once and added up (no kerning), blanks between them kept.
-        QString line;
-        double lineWidth = 0;
-        for (const QString& word : para.split(u' ')) {
-            const double ww = f.word(word);
-            const double candidate = line.isEmpty() ? ww : lineWidth + f.space + ww;
-            if (candidate <= w) {
-                if (!line.isEmpty()) line += u' ';
-                line += word;
-                lineWidth = candidate;
+        if (!para.contains(QChar(SoftHyphen))) {
+            double total = -f.space;
+            for (const QString& word : words) total += f.space + f.word(word);
+            if (total <= w) {
+                // The whole paragraph on one line; the widest piece still counts.
+                for (const QString& word : words)
+                    for (const Piece& p : pieces(word)) out.widest = std::max(out.widest, f.word(p.text));
+                out.lines << para;
                 continue;
             }
-            if (!line.isEmpty()) out << line;
-            QString rest = word;
-            // A word wider than the box is split where it stops fitting.
-            while (rest.size() > 1 && f.word(rest) > w) {
-                qsizetype n = 1;
-                while (n < rest.size() && f.fm.horizontalAdvance(rest.left(n + 1)) * PxToMm <= w) ++n;
-                out << rest.left(n);
-                rest = rest.mid(n);
-            }
-            line = rest;
-            lineWidth = f.word(rest);
         }
-        out << line;
+        QString line;
+        double lineWidth = 0;
+        bool softEnd = false;  // the line ends inside a word, at a soft hyphen
+        auto endLine = [&] {
+            out.lines << (softEnd ? line + u'-' : line);
+            line.clear();
+            lineWidth = 0;
+            softEnd = false;
+        };
+        for (const QString& word : words) {
+            const QList<Piece> ps = pieces(word);
+            for (qsizetype i = 0; i < ps.size(); ++i) {
+                const Piece& p = ps[i];
+                const double pw = f.word(p.text);
+                out.widest = std::max(out.widest, pw + (p.soft ? hyphen : 0));
+                const bool first = i == 0;
+                const double sep = first && !line.isEmpty() ? f.space : 0;
+                // A piece that may end the line at a soft hyphen needs room for it.
+                const double need = lineWidth + sep + pw + (p.soft ? hyphen : 0);
+                if (need <= w) {
+                    if (sep > 0) line += u' ';
+                    line += p.text;
+                    lineWidth += sep + pw;
+                    softEnd = p.soft;
+                    continue;
+                }
+                if (!line.isEmpty()) endLine();
+                QString rest = p.text;
+                if (pw > w) {
+                    out.overflow = true;
+                    // Split where it stops fitting, when asked; otherwise it stands alone.
+                    while (splitWords && rest.size() > 1 && f.word(rest) > w) {
+                        qsizetype n = 1;
+                        while (n < rest.size() && f.fm.horizontalAdvance(rest.left(n + 1)) * PxToMm <= w) ++n;
+                        out.lines << rest.left(n);
+                        rest = rest.mid(n);
+                    }
+                }
+                line = rest;
+                lineWidth = f.word(rest);
+                softEnd = p.soft;
+            }
+        }
+        softEnd = false;
+        endLine();
     }
     return out;
 }
@@ -240,8 +317,14 @@ struct LaidObject {
     QRectF rect;  // relative to the band
     Frags frags;
     QString barcode;
+    TextStyle style;    // the template's, with the font shrunk where a word does not fit
     QStringList lines;  // broken already while measuring a growing band
+    bool laid = false;
 };
+
+// Fonts shrink to fit down to this size, never below.
+constexpr double MinFontPt = 5;
+constexpr double FontStepPt = 0.25;
 
 class Layouter {
 public:
@@ -271,7 +354,8 @@ public:
         for (const auto& pend : pending_) {
             Item& it = out_.pages[pend.page].items[pend.item];
             it.text = joined(pend.frags, pend.page + 1, pages);
-            it.lines = wrapItem(it.style, it.text, it.rect);
+            it.lines = fitText(it.style, it.text, it.rect, true);
+            it.lineHeight = measure_.lineHeight(it.style);
         }
         return std::move(out_);
     }
@@ -284,11 +368,15 @@ private:
     Measure measure_;
     QHash<QString, QString> sets_;
     std::vector<RowRef> rows_;
+    // Repeats and tables under way, outermost first: what a continuation sheet repeats.
     struct Open {
-        const RepeatTpl* repeat;
-        size_t groupsDone;  // group levels of the current row already printed
+        const RepeatTpl* repeat = nullptr;
+        size_t groupsDone = 0;  // group levels of the current row already printed
+        const TableTpl* table = nullptr;
+        bool printed = false;   // the table's header is out (it waits for the first band)
     };
     std::vector<Open> openHeaders_;
+    bool continued_ = false;  // CONTINUED: a heading printed again on a continuation sheet
     const PageTpl* page_ = nullptr;
     double y_ = 0, flowBottom_ = 0;
     bool bodyOnSheet_ = false;
@@ -403,7 +491,8 @@ private:
 
     bool holds(const Condition& c) {
         for (const Condition::Term& term : c.terms) {
-            auto v = lookup(term.name, true);
+            auto v = term.name.compare(u"CONTINUED", Qt::CaseInsensitive) == 0 ? QVariant(continued_ ? 1 : 0)
+                                                                                 : lookup(term.name, true);
             if (!v) warn(QStringLiteral("неизвестное имя %1 в условии").arg(term.name));
             const QVariant value = v.value_or(QVariant());
             const QString text = valueText(value);
@@ -421,9 +510,37 @@ private:
 
     // ---- bands ----
 
-    QStringList wrapItem(const TextStyle& st, const QString& text, const QRectF& r) {
-        const double w = (st.rotate == 90 ? r.height() : r.width()) - 2 * st.pad;
-        return measure_.wrap(st, text, w);
+    // The width lines are broken to, and the depth they stack in, inside a box.
+    static double boxWidth(const TextStyle& st, const QRectF& r) {
+        return (st.rotate == 90 ? r.height() : r.width()) - 2 * st.pad;
+    }
+    static double boxDepth(const TextStyle& st, const QRectF& r) {
+        return (st.rotate == 90 ? r.width() : r.height()) - 2 * st.pad;
+    }
+
+    // Lines of a text in its box. Where a word does not fit the width (or, in
+    // a box of fixed height, the lines do not fit its height) the font of
+    // this text shrinks, to MinFontPt at least; what still does not fit is
+    // split there rather than lost.
+    QStringList fitText(TextStyle& st, const QString& text, const QRectF& r, bool fixedHeight) {
+        const double w = boxWidth(st, r), depth = boxDepth(st, r);
+        auto fits = [&](const detail::Wrapped& x, const TextStyle& s) {
+            return !x.overflow && (!fixedHeight || x.lines.size() * measure_.lineHeight(s) <= depth + 1e-6);
+        };
+        detail::Wrapped x = measure_.wrap(st, text, w);
+        if (fits(x, st) || st.size <= MinFontPt || text.isEmpty()) return x.lines;
+        TextStyle s = st;
+        double size = st.size - FontStepPt;
+        // Widths grow with the size: start near the size at which the widest word fits.
+        if (x.overflow && x.widest > 0) size = std::min(size, std::floor(st.size * w / x.widest / FontStepPt) * FontStepPt);
+        for (;; size -= FontStepPt) {
+            s.size = std::max(size, MinFontPt);
+            x = measure_.wrap(s, text, w);
+            if (fits(x, s) || s.size <= MinFontPt) break;
+        }
+        if (x.overflow) x = measure_.wrap(s, text, w, true);
+        st = s;
+        return x.lines;
     }
 
     struct LaidBand {
@@ -431,14 +548,74 @@ private:
         std::vector<LaidObject> objects;
     };
 
-    LaidBand prepare(const BandTpl& b) { return prepareObjects(b.objects, b.cols, b.height, b.grow, true); }
+    // A growing band stays within a sheet: where its texts would make it
+    // taller, their fonts shrink together (to MinFontPt at least).
+    LaidBand prepare(const BandTpl& b) {
+        LaidBand lb = prepareObjects(b.objects, b.cols, b.height, b.grow, true);
+        const double room = flowRoom();
+        if (!b.grow || lb.height <= room + 1e-6) return lb;
+        double largest = MinFontPt;
+        for (const ObjectTpl& o : b.objects)
+            if (o.kind == ObjectTpl::Kind::Text) largest = std::max(largest, o.style.size);
+        for (double cap = largest - FontStepPt; cap >= MinFontPt - 1e-9; cap -= FontStepPt) {
+            lb = prepareObjects(b.objects, b.cols, b.height, b.grow, true, cap);
+            if (lb.height <= room + 1e-6) break;
+        }
+        return lb;
+    }
+
+    // Height of the flow on a sheet of the page being laid out.
+    double flowRoom() const {
+        return out_.sheetMm.height() - t_.margins.top() - t_.margins.bottom() - page_->overlayTop -
+               page_->overlayBottom;
+    }
+
+    // Opens a strip of `d` mm across the band at `y`: what lies below moves
+    // down, what crosses it or ends there gets taller.
+    static void openStrip(LaidBand& lb, double y, double d) {
+        constexpr double eps = 1e-6;
+        for (LaidObject& lo : lb.objects) {
+            QRectF& r = lo.rect;
+            const double top = std::min(r.top(), r.bottom()), bottom = std::max(r.top(), r.bottom());
+            if (top >= y - eps) {
+                r.translate(0, d);
+            } else if (bottom >= y - eps) {
+                if (r.bottom() >= r.top()) r.setBottom(r.bottom() + d);
+                else r.setTop(r.top() + d);
+            }
+        }
+        lb.height += d;
+    }
+
+    // Height a text of a growing band needs in its box's width (a turned
+    // text: the length it needs to lie in its box's width).
+    double neededHeight(LaidObject& lo, const QString& text) {
+        TextStyle& st = lo.style;
+        if (st.rotate != 90) {
+            lo.lines = fitText(st, text, lo.rect, false);
+            return lo.lines.size() * measure_.lineHeight(st) + 2 * st.pad;
+        }
+        const double depth = boxDepth(st, lo.rect), lh = measure_.lineHeight(st);
+        auto fitsAt = [&](double h) {
+            const detail::Wrapped x = measure_.wrap(st, text, h - 2 * st.pad);
+            return !x.overflow && x.lines.size() * lh <= depth + 1e-6;
+        };
+        double low = lo.rect.height(), hi = measure_.width(st, text) + 2 * st.pad + 0.1;
+        if (fitsAt(low) || !fitsAt(hi)) return low;  // fits, or only a smaller font helps
+        while (hi - low > 0.05) {
+            const double mid = (low + hi) / 2;
+            (fitsAt(mid) ? hi : low) = mid;
+        }
+        return hi;
+    }
 
     LaidBand prepareObjects(const std::vector<ObjectTpl>& objects, const QList<double>& cols, double height, bool grow,
-                            bool inBand) {
+                            bool inBand, double sizeCap = 0) {
         LaidBand lb;
         lb.height = height;
         for (const ObjectTpl& o : objects) {
-            LaidObject lo{&o, o.box, {}, {}, {}};
+            LaidObject lo{&o, o.box, {}, {}, o.style, {}, false};
+            if (sizeCap > 0) lo.style.size = std::min(lo.style.size, sizeCap);
             if (o.col >= 0) {
                 double x = 0, w = 0;
                 for (int i = 0; i < o.col; ++i) x += cols[i];
@@ -452,17 +629,29 @@ private:
                 } else {
                     lo.frags = expand(o.text);
                 }
-                if (grow && o.style.rotate == 0) {
-                    const QString probe = joined(lo.frags, 999, 999);
-                    lo.lines = wrapItem(o.style, probe, lo.rect);
-                    const int n = int(lo.lines.size());
-                    lb.height = std::max(lb.height, lo.rect.y() + n * measure_.lineHeight(o.style) + 2 * o.style.pad);
-                }
             } else if (o.kind == ObjectTpl::Kind::Barcode) {
                 lo.barcode = in_.barcodes.value(o.name).value_or(QVariant()).toString();
                 if (lo.barcode.isEmpty()) continue;  // no text set: nothing printed
             }
             lb.objects.push_back(std::move(lo));
+        }
+        if (grow) {
+            // Texts of a fixed height open room below them; the others set the band's height.
+            std::vector<size_t> order;
+            for (size_t i = 0; i < lb.objects.size(); ++i)
+                if (lb.objects[i].tpl->kind == ObjectTpl::Kind::Text) order.push_back(i);
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t a, size_t b) { return lb.objects[a].rect.bottom() < lb.objects[b].rect.bottom(); });
+            for (size_t i : order) {
+                LaidObject& lo = lb.objects[i];
+                const QString probe = joined(lo.frags, 999, 999);
+                const double need = neededHeight(lo, probe);
+                lo.laid = !hasPageRefs(lo.frags) && lo.style.rotate != 90;
+                if (lo.tpl->stretch || !lo.tpl->hasH)
+                    lb.height = std::max(lb.height, lo.rect.y() + need);
+                else if (need > lo.rect.height() + 1e-6)
+                    openStrip(lb, lo.rect.bottom(), need - lo.rect.height());
+            }
         }
         for (LaidObject& lo : lb.objects) {
             if (!inBand || lo.tpl->kind == ObjectTpl::Kind::Line) continue;
@@ -479,15 +668,16 @@ private:
         switch (o.kind) {
         case ObjectTpl::Kind::Text: {
             it.kind = Item::Kind::Text;
-            it.style = o.style;
+            it.style = lo.style;
             it.lineWidth = o.style.line;
-            it.lineHeight = measure_.lineHeight(o.style);
             if (hasPageRefs(lo.frags)) {
+                it.style = o.style;  // laid when the page count is known
                 pending_.push_back({int(out_.pages.size()) - 1, int(out_.pages.last().items.size()), lo.frags});
             } else {
                 it.text = joined(lo.frags, 0, 0);
-                it.lines = lo.lines.isEmpty() ? wrapItem(o.style, it.text, it.rect) : lo.lines;
+                it.lines = lo.laid ? lo.lines : fitText(it.style, it.text, it.rect, true);
             }
+            it.lineHeight = measure_.lineHeight(it.style);
             break;
         }
         case ObjectTpl::Kind::Line: it.kind = Item::Kind::Line; break;
@@ -520,21 +710,56 @@ private:
         const QPointF origin(t_.margins.left(), t_.margins.top());
         for (const LaidObject& lo : prepareObjects(page_->overlay, {}, 0, false, false).objects) emitObject(lo, origin);
         bodyOnSheet_ = false;
-        for (const Open& o : openHeaders_) {
-            for (const BandTpl& b : o.repeat->header) place(b, false);
-            for (size_t k = 0; k < o.groupsDone; ++k)
-                if (o.repeat->groups[k].again)
-                    for (const BandTpl& b : o.repeat->groups[k].bands) place(b, false);
+        // Tables waiting for their first band print their heading here for the first time.
+        std::vector<bool> again;
+        for (Open& o : openHeaders_) {
+            again.push_back(!o.table || o.printed);
+            o.printed = true;
         }
+        for (size_t i = 0; i < openHeaders_.size(); ++i) {
+            const Open& o = openHeaders_[i];
+            continued_ = again[i];
+            if (o.table) {
+                for (const BandTpl& b : o.table->header) place(b, false);
+            } else {
+                for (const BandTpl& b : o.repeat->header) place(b, false);
+                for (size_t k = 0; k < o.groupsDone; ++k)
+                    if (o.repeat->groups[k].again)
+                        for (const BandTpl& b : o.repeat->groups[k].bands) place(b, false);
+            }
+        }
+        continued_ = false;
         bodyOnSheet_ = false;
     }
 
-    // Makes room for `height`; a new sheet when it does not fit below what is there.
+    // Height of the headings of tables that wait for their first band.
+    double pendingHeight() {
+        double h = 0;
+        for (const Open& o : openHeaders_)
+            if (o.table && !o.printed)
+                for (const BandTpl& b : o.table->header)
+                    if (b.cond.empty() || holds(b.cond)) h += prepare(b).height;
+        return h;
+    }
+    bool pending() const {
+        return std::any_of(openHeaders_.begin(), openHeaders_.end(), [](const Open& o) { return o.table && !o.printed; });
+    }
+
+    // Makes room for `height` (and the headings that must go with it); a new
+    // sheet when it does not fit below what is there.
     void ensureSpace(double height) {
-        if (y_ + height > flowBottom_ + 1e-6 && bodyOnSheet_) newSheet();
+        const bool waiting = pending();
+        if (y_ + height + (waiting ? pendingHeight() : 0) > flowBottom_ + 1e-6 && bodyOnSheet_) newSheet();
+        if (!waiting) return;
+        std::vector<const TableTpl*> heads;
+        for (Open& o : openHeaders_)
+            if (o.table && !o.printed) heads.push_back(o.table), o.printed = true;
+        for (const TableTpl* t : heads)
+            for (const BandTpl& b : t->header) place(b, false);
     }
 
     void placeLaid(const LaidBand& lb, int line) {
+        if (pending()) ensureSpace(lb.height);
         if (y_ + lb.height > flowBottom_ + 1e-6)
             warn(QStringLiteral("строка шаблона %1 не помещается на лист и обрезана").arg(line));
         for (const LaidObject& lo : lb.objects) emitObject(lo, flowOrigin());
@@ -545,6 +770,8 @@ private:
     void place(const BandTpl& b, bool mayBreak = true) {
         if (!b.cond.empty() && !holds(b.cond)) return;
         LaidBand lb = prepare(b);
+        // A gap that does not fit at the foot of a sheet is no reason for another sheet.
+        if (mayBreak && lb.objects.empty() && y_ + lb.height > flowBottom_ + 1e-6) return;
         if (mayBreak) ensureSpace(lb.height);
         placeLaid(lb, b.line);
     }
@@ -556,7 +783,15 @@ private:
             if (bodyOnSheet_) newSheet();
             break;
         case FlowNode::Kind::Repeat: repeat(*n.repeat); break;
+        case FlowNode::Kind::Table: table(*n.table); break;
         }
+    }
+
+    void table(const TableTpl& t) {
+        openHeaders_.push_back({nullptr, 0, &t, false});
+        for (const FlowNode& n : t.flow) flow(n);
+        if (!openHeaders_.back().printed) ensureSpace(0);  // an empty table still shows its heading
+        openHeaders_.pop_back();
     }
 
     QString fieldText(const QString& field) {
@@ -603,14 +838,14 @@ private:
             for (size_t i = 0; i < lead.size(); ++i) {
                 // From the first row's body on, a continuation sheet repeats the header.
                 if (i == leadCount) {
-                    if (!opened) openHeaders_.push_back({&r, groups});
+                    if (!opened) openHeaders_.push_back({&r, groups, nullptr, true});
                     opened = true;
                     openHeaders_.back().groupsDone = groups;
                 }
                 if (i > leadCount || (i == leadCount && keep == 0)) ensureSpace(lead[i].first.height);
                 placeLaid(lead[i].first, lead[i].second);
             }
-            if (!opened) openHeaders_.push_back({&r, groups});
+            if (!opened) openHeaders_.push_back({&r, groups, nullptr, true});
             opened = true;
             openHeaders_.back().groupsDone = groups;
             first = false;

@@ -50,13 +50,20 @@ namespace {
 
 struct Scale {
     double dpmm;
+    double fontScale = 1;  // points of the device per point of the report
+    double minPen = 1;     // thinnest line, in painter units
     QRectF r(const QRectF& mm) const { return {mm.x() * dpmm, mm.y() * dpmm, mm.width() * dpmm, mm.height() * dpmm}; }
     QPointF p(const QPointF& mm) const { return mm * dpmm; }
+    QFont font(const TextStyle& st) const {
+        QFont f = detail::makeFont(st);
+        if (fontScale != 1) f.setPointSizeF(st.size * fontScale);
+        return f;
+    }
 };
 
 QPen pen(double widthMm, const Scale& s) {
     QPen p(Qt::black);
-    p.setWidthF(std::max(widthMm * s.dpmm, 1.0));
+    p.setWidthF(std::max(widthMm * s.dpmm, s.minPen));
     p.setCapStyle(Qt::FlatCap);
     p.setJoinStyle(Qt::MiterJoin);
     return p;
@@ -83,7 +90,7 @@ void paintText(QPainter& p, const Item& it, const Scale& s) {
     if (!it.lines.isEmpty()) {
         p.save();
         p.setClipRect(box, Qt::IntersectClip);
-        p.setFont(detail::makeFont(it.style));
+        p.setFont(s.font(it.style));
         if (it.style.rotate == 90) {
             p.translate(box.bottomLeft());
             p.rotate(-90);
@@ -110,7 +117,7 @@ void paintBarcode(QPainter& p, const Item& it, const Scale& s, bool raster) {
         p.drawRect(box);
         TextStyle st = it.style;
         st.size = std::min(st.size, 7.0);
-        p.setFont(detail::makeFont(st));
+        p.setFont(s.font(st));
         p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("Code 39: ") + it.error);
         return;
     }
@@ -127,7 +134,7 @@ void paintBarcode(QPainter& p, const Item& it, const Scale& s, bool raster) {
         p.fillRect(QRectF(x0 + b.x() * module, bars.top(), b.width() * module, bars.height()), Qt::black);
     if (it.showText) {
         p.setPen(Qt::black);
-        p.setFont(detail::makeFont(it.style));
+        p.setFont(s.font(it.style));
         p.drawText(QRectF(box.left(), bars.bottom(), box.width(), box.bottom() - bars.bottom()), Qt::AlignCenter,
                    it.text);
     }
@@ -135,14 +142,26 @@ void paintBarcode(QPainter& p, const Item& it, const Scale& s, bool raster) {
 
 }  // namespace
 
-void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex) {
+void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, const QRectF& onlyMm) {
     if (pageIndex < 0 || pageIndex >= report.pages.size()) return;
-    const Scale s{painter.device()->logicalDpiX() / detail::MmPerInch};
+    const double dpi = painter.device()->logicalDpiX();
+    Scale s{dpi / detail::MmPerInch};
     const bool raster = painter.device()->devType() == QInternal::Image;
     painter.save();
+    if (!raster && dpi < detail::LayoutDpi) {
+        // A screen or a coarse printer: drawn at the layout resolution and
+        // scaled down, so every line keeps the width it was broken to.
+        const double k = dpi / detail::LayoutDpi;
+        painter.scale(k, k);
+        s = Scale{detail::LayoutDpi / detail::MmPerInch, 1 / k, 1 / k};
+    }
     painter.setRenderHint(QPainter::Antialiasing, !raster);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     for (const Item& it : report.pages[pageIndex].items) {
+        if (onlyMm.isValid()) {
+            const double w = it.lineWidth;
+            if (!it.rect.normalized().adjusted(-w, -w, w, w).intersects(onlyMm)) continue;
+        }
         switch (it.kind) {
         case Item::Kind::Text:
             painter.setPen(Qt::black);

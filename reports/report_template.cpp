@@ -47,6 +47,10 @@ QStringList Template::barcodeNames() const {
                 for (const auto& g : n.repeat->groups) bands(g.bands);
                 bands(n.repeat->body);
             }
+            if (n.kind == FlowNode::Kind::Table) {
+                bands(n.table->header);
+                flow(n.table->flow);
+            }
         }
     };
     for (const auto& p : pages) {
@@ -58,10 +62,14 @@ QStringList Template::barcodeNames() const {
 
 QStringList Template::datasetNames() const {
     QStringList out;
-    for (const auto& p : pages)
-        for (const auto& n : p.flow)
+    std::function<void(const std::vector<FlowNode>&)> flow = [&](const std::vector<FlowNode>& nodes) {
+        for (const auto& n : nodes) {
             if (n.kind == FlowNode::Kind::Repeat && !out.contains(n.repeat->dataset, Qt::CaseInsensitive))
                 out << n.repeat->dataset;
+            if (n.kind == FlowNode::Kind::Table) flow(n.table->flow);
+        }
+    };
+    for (const auto& p : pages) flow(p.flow);
     return out;
 }
 
@@ -315,7 +323,7 @@ private:
         return p;
     }
 
-    FlowNode readFlow(Node c) {
+    FlowNode readFlow(Node c, bool inTable = false) {
         const QString name = nameOf(c);
         FlowNode f;
         if (name == u"band") {
@@ -324,6 +332,11 @@ private:
         } else if (name == u"repeat") {
             f.kind = FlowNode::Kind::Repeat;
             f.repeat = readRepeat(c);
+        } else if (name == u"table" && !inTable) {
+            f.kind = FlowNode::Kind::Table;
+            f.table = readTable(c);
+        } else if (inTable) {
+            fail(lineOf(c), QStringLiteral("в <table> допускаются только <header>, <band> и <repeat>, а не <%1>").arg(name));
         } else if (name == u"break") {
             checkAttributes(c, attributes(c), {});
             checkNoChildren(c);
@@ -342,6 +355,23 @@ private:
             out.push_back(readBand(c));
         }
         return out;
+    }
+
+    std::shared_ptr<TableTpl> readTable(Node n) {
+        checkAttributes(n, attributes(n), {});
+        auto t = std::make_shared<TableTpl>();
+        t->line = lineOf(n);
+        for (Node c : children(n)) {
+            if (nameOf(c) == u"header") {
+                if (!t->flow.empty() || !t->header.empty())
+                    fail(lineOf(c), QStringLiteral("<header> должен быть один и стоять первым в <table>"));
+                checkAttributes(c, attributes(c), {});
+                t->header = readBands(c);
+            } else {
+                t->flow.push_back(readFlow(c, true));
+            }
+        }
+        return t;
     }
 
     std::shared_ptr<RepeatTpl> readRepeat(Node n) {

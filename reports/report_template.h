@@ -54,11 +54,21 @@ struct GroupTpl {
 };
 
 struct RepeatTpl;
+struct TableTpl;
 struct FlowNode {
-    enum class Kind { Band, Repeat, Break };
+    enum class Kind { Band, Repeat, Break, Table };
     Kind kind = Kind::Band;
     BandTpl band;
     std::shared_ptr<RepeatTpl> repeat;
+    std::shared_ptr<TableTpl> table;
+};
+
+// A heading and what it heads: the header bands print before the first band
+// of the content (on the same sheet) and again on every sheet it continues on.
+struct TableTpl {
+    int line = 0;
+    std::vector<BandTpl> header;
+    std::vector<FlowNode> flow;  // bands and repeats
 };
 
 struct RepeatTpl {

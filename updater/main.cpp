@@ -10,6 +10,7 @@ TRELON_DEFINE_VERSION_MARKER;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    trelon::msg::loadQtTranslations();
     trelon::msg::installMessageBoxes();
     auto* Form1 = new trelon::updater::TForm1(trelon::paths::programFolder(), trelon::settings::updatePublicKey());
     Form1->show();

@@ -34,7 +34,8 @@ struct FigureRow {
     qint64 dicVal = 0;
     std::array<double, kLastColumn - kFirstColumn + 1> values{};
     std::uint64_t notNumber = 0;  // bit c - 3: GRc holds no number (NULL, text)
-    QString kodName;
+    bool classified = false;      // dicVal is an entry of T_DIC_SPEC
+    QString kodName;              // that entry's code and name
 
     double value(int column) const { return values[size_t(column - kFirstColumn)]; }
     bool hasNumber(int column) const { return !(notNumber >> (column - kFirstColumn) & 1u); }

@@ -1,14 +1,15 @@
 #pragma once
 // Merging a branch data file (db1trlf.zip) into a head organisation's
-// database: the file is read whole into memory, its organisation matched with
-// a branch of the database by ID, and on request that branch is replaced, its
-// details, figures and programme rows, in one transaction. GUI-free.
+// database: the file is read whole into rows before anything is stored, its
+// organisation matched with a branch of the database by ID, and on request
+// that branch is replaced, its details, figures and programme rows, in one
+// transaction. GUI-free.
 #include "db.h"
 
 #include <QString>
 #include <QVariant>
 
-#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,9 +22,18 @@ namespace trelon::service {
 const std::vector<QString>& organisationFields();
 
 struct FileOrganisation {
-    std::vector<QVariant> values;  // by organisationFields(); NULL where the file left it empty
+    struct Field {
+        int index = 0;  // into organisationFields()
+        int line = 0;   // of its element in the document
+        QVariant value;
+    };
+    // The fields the file filled, in field order; a field the file left
+    // empty is absent (NULL).
+    std::vector<Field> fields;
+    int line = 0;  // of its element in the document
     QVariant value(const QString& field) const;
-    qint64 id() const { return value(QStringLiteral("ID")).toLongLong(); }
+    QVariant value(int field) const;
+    qint64 id() const { return value(0).toLongLong(); }
     QString name() const { return value(QStringLiteral("NAME")).toString(); }
 };
 
@@ -35,28 +45,65 @@ struct FileRowKey {
     qint64 dic = 0;
 };
 
-struct FileFigureRow {
-    FileRowKey key;
-    std::array<std::optional<double>, 32> gr;  // GR3 .. GR34
-};
+// Rows of one kind read from the file. A large file holds hundreds of
+// thousands of them, so each keeps only the values the file gives, and the
+// storage grows in blocks rather than by copying.
+class FileRows {
+public:
+    struct Row {
+        FileRowKey key;
+        std::uint32_t present = 0;  // bit i: the file gives value i
+        std::uint32_t line = 0;     // of its element in the document
+        std::uint64_t first = 0;    // its first value in the value store
+        std::uint64_t text = 0;     // programme rows: KOD, then NAME, in the text store
+        std::uint32_t kodLength = 0;
+        std::uint32_t nameLength = 0;
+    };
 
-struct FileProgrammeRow {
-    FileRowKey key;
-    QString kod;
-    QString name;
-    std::array<std::optional<qint64>, 6> gr;  // GR4 .. GR9
+    FileRows();
+    ~FileRows();
+    FileRows(FileRows&&) noexcept;
+    FileRows& operator=(FileRows&&) noexcept;
+
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    const Row& operator[](std::size_t i) const;
+    // Value i of the row (0 for GR3 of a figure row, GR4 of a programme row),
+    // or nothing where the file left it empty.
+    std::optional<double> value(const Row& r, int i) const;
+    QString kod(const Row& r) const;
+    QString name(const Row& r) const;
+
+    // Appends a row whose value i is values[i] for each bit i of r.present.
+    void add(Row r, const double* values, const QString& kod = {}, const QString& name = {});
+
+private:
+    struct Store;
+    std::unique_ptr<Store> s_;
 };
 
 struct BranchFile {
+    QString document;  // name of the document read, for messages
     std::vector<FileOrganisation> organisations;
-    std::vector<FileFigureRow> figures;
-    std::vector<FileProgrammeRow> programmes;
+    FileRows figures;     // rows of every section but 44
+    FileRows programmes;  // rows of section 44, GR4 .. GR9
 };
 
-// The archive's first entry, read into memory with the archive password and
-// parsed. Throws on a damaged or foreign file, naming what is wrong.
+// Name of the document inside db1trlf.zip.
+inline const QString BranchDocument = QStringLiteral("db1trlf.xml");
+
+// Reads the archive's entry named db1trlf.xml (any case), else its first
+// entry, with the archive password, then parses it; errors name the entry
+// read. Throws on a damaged or foreign file, naming what is wrong.
 BranchFile readBranchFile(const QString& zipPath);
-BranchFile parseBranchDocument(const QByteArray& document);
+// Parses a document into rows, reading it as a stream. `label` names the
+// document in errors.
+BranchFile parseBranchDocument(const QByteArray& document, const QString& label = BranchDocument);
+// Refuses, naming the line, row and field, what the tables could not hold
+// when `org` of the file is merged: a value out of range or too long, a
+// figure row given twice. Rows of other organisations are never stored and
+// pass. Throws.
+void checkStorable(const BranchFile& file, const FileOrganisation& org);
 
 // T_OU_FROM_DB: organisations whose PARENT_ID differs from their ID.
 struct Branch {

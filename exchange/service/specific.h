@@ -4,6 +4,7 @@
 // dominated by one group of specialities are listed in T_OU_SPECIFIC and shown
 // in one question.
 #include "db.h"
+#include "store.h"
 
 #include <QString>
 
@@ -19,8 +20,33 @@ struct SpecificRow {
     QString nameSpecific;
 };
 
-// Empties T_OU_SPECIFIC and refills it for every organisation with input rows
-// (only `only` when given); returns its rows in table order.
+// What the check weighs of one organisation: its breakdown rows 1 to 3 of
+// section 2.4.2, in the order of form of study, row, classifier value and rowid.
+struct Enrolment {
+    qint64 id = 0;
+    QString name;  // T_INSTITUTION.NAME
+    std::vector<validation::EnrolmentRow> rows;
+};
+
+// The enrolment of organisations as a gate reads their figures, so that the
+// check after it reads no figure again. Organisations without such rows are left out.
+class EnrolmentReading {
+public:
+    void add(qint64 id, const QString& name, const validation::OrganisationRows& rows);
+    const std::vector<Enrolment>& organisations() const { return organisations_; }
+
+private:
+    std::vector<Enrolment> organisations_;
+};
+
+// The same read from the database for organisations of T_INSTITUTION (only
+// `only` when given), in ascending ID.
+std::vector<Enrolment> readEnrolment(db::Connection& c, std::optional<qint64> only, int formId = 18);
+
+// Empties T_OU_SPECIFIC and refills it for the organisations given, in their
+// order; returns its rows in table order.
+std::vector<SpecificRow> fillSpecific(db::Connection& c, const std::vector<Enrolment>& organisations);
+// The same for every organisation with input rows (only `only` when given).
 std::vector<SpecificRow> fillSpecific(db::Connection& c, std::optional<qint64> only, int formId = 18);
 
 // The question for the rows found; `forHead` picks the texts of the data file
@@ -28,9 +54,10 @@ std::vector<SpecificRow> fillSpecific(db::Connection& c, std::optional<qint64> o
 QString specificQuestion(const std::vector<SpecificRow>& rows, bool forHead);
 
 // Before the output file: every organisation. True to go on (nothing found,
-// or OK to the question).
-bool SpecificFind(db::Connection& c, int formId = 18);
+// or OK to the question). `read`: what the gate before it read, else the
+// figures are read here.
+bool SpecificFind(db::Connection& c, const EnrolmentReading* read = nullptr, int formId = 18);
 // Before the data file for the head organisation: the selected organisation only.
-bool SpecificFindFil(db::Connection& c, qint64 selectedId, int formId = 18);
+bool SpecificFindFil(db::Connection& c, qint64 selectedId, const EnrolmentReading* read = nullptr, int formId = 18);
 
 }  // namespace trelon::service

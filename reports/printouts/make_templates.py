@@ -9,6 +9,7 @@ with what this script writes from the current layout.
 import collections
 import csv
 import os
+import re
 from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -82,6 +83,10 @@ APPENDIX_ON_NEW_SHEET = {23, 32, 39}
 
 WIDTH = 277.0  # A4 landscape inside margins of 10 mm
 LABEL_MIN = 62.0
+LABEL_MIN_WIDE = 40.0
+DENSE_COLUMNS = 26
+DENSE_TITLE_SIZE = '5'
+LONG_TITLE = 140
 NUM_W = 10.0
 
 
@@ -93,6 +98,22 @@ def read(name):
 def t(s):
     """Literal template text: XML-escaped, "[" doubled."""
     return escape((s or '').strip()).replace('[', '[[')
+
+
+# The printed form's own hyphen points in column titles ("поступив- ших"):
+# a soft hyphen, printed only where the line breaks there. "Энерго- и" is
+# a word of its own and stays.
+HYPHEN_POINT = re.compile(r'(?<=[а-яё])- (?!(?:и|или)\b)(?=[а-яё])')
+
+
+def title_text(s):
+    """A column title: literal text with its hyphen points."""
+    return t(HYPHEN_POINT.sub('\u00ad', s or '')).replace('\u00ad', '&#173;')
+
+
+def continued(text):
+    """Attributes of a heading that says so on a continuation sheet."""
+    return ' if="CONTINUED=0" else="%s (продолжение)"' % text.replace('"', '&quot;')
 
 
 def spec_columns(i):
@@ -126,10 +147,20 @@ class Layout:
                 v.sort(key=lambda r: int(r.get('ID_COLUMN_NUM') or r.get('ID_ROW_NUM')))
 
 
+def leaf_title(c):
+    return (c['NAME'] or '').split('|')[-2].strip() if '|' in (c['NAME'] or '') else ''
+
+
 def widths(cols):
     n = sum(1 for c in cols if c['ID_Type_Col'] == '2')
-    data = min(22.0, (WIDTH - LABEL_MIN - NUM_W) / max(n, 1))
-    label = WIDTH - NUM_W - n * data if n > 8 else min(140.0, WIDTH - NUM_W - n * data)
+    dense = len(cols) > DENSE_COLUMNS
+    # The widest sections give their names less room, so turned titles get a third line,
+    # and a column of a very long title twice the room, so it does not set the header's height.
+    label_min = LABEL_MIN_WIDE if n > 24 else LABEL_MIN
+    weight = {id(c): (2 if dense and len(leaf_title(c)) > LONG_TITLE else 1) for c in cols}
+    units = sum(weight[id(c)] for c in cols if c['ID_Type_Col'] == '2')
+    data = min(22.0, (WIDTH - label_min - NUM_W) / max(units, 1))
+    label = WIDTH - NUM_W - units * data if n > 8 else min(140.0, WIDTH - NUM_W - units * data)
     out = []
     for c in cols:
         if c['Field'] == 'ID_ROW_NAME':
@@ -137,27 +168,20 @@ def widths(cols):
         elif c['Field'] == 'ID_ROW':
             out.append(NUM_W)
         else:
-            out.append(data)
+            out.append(data * weight[id(c)])
     return [round(w, 2) for w in out]
 
 
-def needed(text, w, size, rotated):
-    """Height a title needs in a box of width w, from average glyph metrics."""
-    cw = 0.62 * float(size) * 0.3528
-    lh = 1.2 * float(size) * 0.3528 + 0.1
-    if rotated:
-        lines = max(1, int((w - 1.2) / lh))
-        return len(text) * cw / lines * 1.2 + 3
-    cpl = max(1, int((w - 1.2) / cw))
-    lines, cur = 1, 0
-    for word in text.split():
-        n = len(word)
-        if cur and cur + 1 + n > cpl:
-            lines, cur = lines + 1, 0
-        cur = cur + (1 if cur else 0) + n
-        while cur > cpl:
-            lines, cur = lines + 1, cur - cpl
-    return lines * lh + 1.6
+def turned(text, w, size, dense=False):
+    """A title lies turned in a narrow column, or where its longest word would not fit across."""
+    longest = max((len(word) for word in re.split(r'[\s-]+', text)), default=0)
+    advance = (0.56 if dense else 0.68) * float(size) * 0.3528
+    return (w < 14 and len(text) > 12) or longest * advance > w - 0.8
+
+
+def font_of(size):
+    """The sections of many columns print in the condensed face."""
+    return ' font="DejaVu Sans Condensed"' if size == '6' else ''
 
 
 def header(cols, ws, out, size):
@@ -186,30 +210,26 @@ def header(cols, ws, out, size):
                     j += 1
             cells.append((level, i, j, ti[level], last))
             i = j
-    heights = [5.0] * depth
-    for level, i, j, text, last in cells:
-        if not last:
-            heights[level] = max(heights[level], min(18.0, needed(text, xs[j] - xs[i], size, False)))
-    leaf = 10.0
-    for level, i, j, text, last in cells:
-        if last:
-            w = xs[j] - xs[i]
-            rot = w < 14 and len(text) > 12
-            below = sum(heights[level:depth - 1])
-            leaf = max(leaf, min(62.0, needed(text, w, size, rot)) - below)
-    heights[depth - 1] = leaf
+    # The widest tables set their titles lighter and smaller, so the header
+    # leaves room for rows on every sheet it is repeated on.
+    title_size, dense = size, ''
+    if len(cols) > DENSE_COLUMNS:
+        title_size, dense = DENSE_TITLE_SIZE, ' bold="0" pad="0.3"'
+    # Levels start low: the band grows each to what its titles need, measured
+    # when the report is laid out.
+    heights = [4.0] * depth
     total = sum(heights)
-    out.append('      <band h="%.1f">' % (total + 4))
+    out.append('      <band h="%.1f" grow="1">' % (total + 4))
     for level, i, j, text, last in cells:
         y = sum(heights[:level])
         h = total - y if last else heights[level]
         w = xs[j] - xs[i]
-        rot = ' rotate="90"' if last and w < 14 and len(text) > 12 else ''
-        out.append('        <text x="%.2f" y="%.2f" w="%.2f" h="%.2f" style="head" size="%s"%s>%s</text>'
-                   % (xs[i], y, w, h, size, rot, t(text)))
+        rot = ' rotate="90"' if turned(text, w, title_size, bool(dense)) else ''
+        out.append('        <text x="%.2f" y="%.2f" w="%.2f" h="%.2f" style="head" size="%s"%s%s>%s</text>'
+                   % (xs[i], y, w, h, title_size, font_of(size) + dense, rot, title_text(text)))
     for i, (_, num) in enumerate(titles):
-        out.append('        <text x="%.2f" y="%.2f" w="%.2f" h="4" style="head" size="%s">%s</text>'
-                   % (xs[i], total, ws[i], size, t(num)))
+        out.append('        <text x="%.2f" y="%.2f" w="%.2f" h="4" style="head" size="%s"%s>%s</text>'
+                   % (xs[i], total, ws[i], size, font_of(size), t(num)))
     out.append('      </band>')
 
 
@@ -226,13 +246,13 @@ def fixed_rows(s, cols, rows, ws, out, size):
         for k, c in enumerate(cols, 1):
             f = c['Field']
             if f == 'ID_ROW_NAME':
-                out.append('        <c col="%d" style="name" size="%s">%s</c>' % (k, size, t(r['NAME_ROW'])))
+                out.append('        <c col="%d" style="name" size="%s"%s>%s</c>' % (k, size, font_of(size), t(r['NAME_ROW'])))
             elif f == 'ID_ROW':
-                out.append('        <c col="%d" style="num" size="%s">%s</c>' % (k, size, t(r['ID_ROW_NUM_Display'])))
+                out.append('        <c col="%d" style="num" size="%s"%s>%s</c>' % (k, size, font_of(size), t(r['ID_ROW_NUM_Display'])))
             else:
                 g = col_of(f)
                 text = '[R%d_S%d_C%d]' % (s, j, g) if g and 3 <= g <= last and j <= count else ''
-                out.append('        <c col="%d" style="val" size="%s">%s</c>' % (k, size, text))
+                out.append('        <c col="%d" style="val" size="%s"%s>%s</c>' % (k, size, font_of(size), text))
         out.append('      </band>')
 
 
@@ -242,51 +262,70 @@ def spec_block(s, cols, ws, out, size):
     cstr = ','.join('%g' % w for w in ws)
     out.append('      <repeat dataset="%s" if="SPEC_R%d!=000000">' % (ds, s))
     if SPEC[s]:
-        out.append('        <group by="VO">')
-        out.append('          <band h="5"><text x="0" y="0" w="%g" h="5" style="grp" size="%s">[VO_NAME]</text></band>'
-                   % (sum(ws), size))
+        out.append('        <group by="VO" repeat="1">')
+        out.append('          <band h="5" grow="1"><text x="0" y="0" w="%g" h="5" style="grp" size="%s"%s%s>[VO_NAME]</text></band>'
+                   % (sum(ws), size, font_of(size), continued('[VO_NAME]')))
         out.append('        </group>')
-        out.append('        <group by="STRK_R%d">' % s)
-        out.append('          <band h="4.5" grow="1" cols="%s"><c col="1" style="grp" size="%s" span="%d">'
-                   'Из строки [ROW_NUM]: [ROW_NAME]</c></band>' % (cstr, size, len(ws)))
+        out.append('        <group by="STRK_R%d" repeat="1">' % s)
+        out.append('          <band h="4.5" grow="1" cols="%s"><c col="1" style="grp" size="%s"%s span="%d"%s>'
+                   'Из строки [ROW_NUM]: [ROW_NAME]</c></band>'
+                   % (cstr, size, font_of(size), len(ws), continued('Из строки [ROW_NUM]: [ROW_NAME]')))
         out.append('        </group>')
     out.append('        <band h="4.5" grow="1" cols="%s">' % cstr)
     for k, c in enumerate(cols, 1):
         f = c['Field']
         if f == 'ID_ROW_NAME':
-            out.append('          <c col="%d" style="name" size="%s">[SPEC_R%d] [SPEC_NAME_R%d]</c>' % (k, size, s, s))
+            out.append('          <c col="%d" style="name" size="%s"%s>[SPEC_R%d] [SPEC_NAME_R%d]</c>' % (k, size, font_of(size), s, s))
         elif f == 'ID_ROW':
-            out.append('          <c col="%d" style="num" size="%s">%s</c>' % (k, size, '[ROW_NUM]' if SPEC[s] else ''))
+            out.append('          <c col="%d" style="num" size="%s"%s>%s</c>' % (k, size, font_of(size), '[ROW_NUM]' if SPEC[s] else ''))
         else:
             g = col_of(f)
             text = '[Sum_GR%d_R%d]' % (g, s) if g in have else ''
             rows = [r for r, xs in SPEC_X.get(s, {}).items() if g in xs]
             cond = ' if="STRK_R%d!=%s" else="X"' % (s, ','.join(map(str, rows))) if rows else ''
-            out.append('          <c col="%d" style="val" size="%s"%s>%s</c>' % (k, size, cond, text))
+            out.append('          <c col="%d" style="val" size="%s"%s%s>%s</c>' % (k, size, font_of(size), cond, text))
     out.append('        </band>')
     out.append('      </repeat>')
 
 
 def section_title(lay, s, out, caption=None, okei=None):
+    """The title and unit line of a section, marked as continued on later sheets."""
     sec = lay.sections[s]
     cap = caption if caption is not None else '%s. %s' % (sec['NAME'], sec['CAPTION'])
     okei = okei if okei is not None else sec['OKEI']
-    out.append('      <band h="7" grow="1"><text x="0" y="1" w="%g" h="6" style="title">%s</text></band>' % (WIDTH, t(cap)))
+    out.append('        <band h="7" grow="1"><text x="0" y="1" w="%g" h="6" style="title"%s>%s</text></band>'
+               % (WIDTH, continued(t(cap)), t(cap)))
     if okei:
-        out.append('      <band h="4.5" grow="1"><text x="0" y="0" w="%g" h="4.5" align="right" size="7">%s</text></band>'
+        out.append('        <band h="4.5" grow="1"><text x="0" y="0" w="%g" h="4.5" align="right" size="7">%s</text></band>'
                    % (WIDTH, t(okei)))
+
+
+def table(out, head):
+    """Opens a table whose heading `head` (a function writing bands) repeats on continuation sheets."""
+    out.append('      <table>')
+    out.append('        <header>')
+    head()
+    out.append('        </header>')
+
+
+def end_table(out):
+    out.append('      </table>')
 
 
 def grid_section(lay, s, out):
     cols = lay.cols[s]
     ws = widths(cols)
     size = '6' if len(cols) > 16 else '6.5'
-    section_title(lay, s, out)
-    header(cols, ws, out, size)
+
+    def head():
+        section_title(lay, s, out)
+        header(cols, ws, out, size)
+    table(out, head)
     main = [r for r in lay.rows[s] if r['SECTION_TYPE'] == '1']
     fixed_rows(s, cols, main, ws, out, size)
     if s in SPEC:
         spec_block(s, cols, ws, out, size)
+    end_table(out)
     app = [r for r in lay.rows[s] if r['SECTION_TYPE'] == '2']
     if app and lay.app_cols.get(s):
         acols = lay.app_cols[s]
@@ -294,54 +333,71 @@ def grid_section(lay, s, out):
         a = lay.appendix.get(s, {})
         # A long section's appendix starts a sheet of its own, under its own header.
         out.append('      <break/>' if s in APPENDIX_ON_NEW_SHEET else '      <band h="3"/>')
-        section_title(lay, s, out, caption=a.get('CAPTION') or 'Справка к разделу %s' % lay.sections[s]['NAME_SHORT'],
-                      okei=a.get('OKEI', ''))
-        header(acols, aws, out, size)
+
+        def app_head():
+            section_title(lay, s, out, caption=a.get('CAPTION') or 'Справка к разделу %s' % lay.sections[s]['NAME_SHORT'],
+                          okei=a.get('OKEI', ''))
+            header(acols, aws, out, size)
+        table(out, app_head)
         fixed_rows(s, acols, app, aws, out, size)
+        end_table(out)
     out.append('      <band h="4"/>')
 
 
+def list_header(out, ws, titles):
+    out.append('        <band h="9" grow="1" cols="%s">' % ','.join(map(str, ws)))
+    for k, h in enumerate(titles, 1):
+        out.append('          <c col="%d" style="head">%s</c>' % (k, h))
+    out.append('        </band>')
+
+
 def branches_section(lay, out):
-    section_title(lay, 2, out)
     ws = [150, 40, 30, 57]
-    out.append('      <band h="9" cols="%s">' % ','.join(map(str, ws)))
-    for k, h in enumerate(['Полное наименование', 'Код по ОКАТО', 'Код по ОКСМ',
-                           'Реализуемые образовательные программы (коды)'], 1):
-        out.append('        <c col="%d" style="head">%s</c>' % (k, h))
-    out.append('      </band>')
+
+    def head():
+        section_title(lay, 2, out)
+        list_header(out, ws, ['Полное наименование', 'Код по ОКАТО', 'Код по ОКСМ',
+                              'Реализуемые образовательные программы (коды)'])
+    table(out, head)
     out.append('      <repeat dataset="frDS_R2" if="REC!=0;frDS_Titul.Type=0">')
-    out.append('        <group by="TYPE">')
-    out.append('          <band h="5"><text x="0" y="0" w="277" h="5" style="grp" if="TYPE=1">Филиалы (полное наименование)</text>'
-               '<text x="0" y="0" w="277" h="5" style="grp" if="TYPE=2">Представительства (полное наименование)</text></band>')
+    out.append('        <group by="TYPE" repeat="1">')
+    for kind, name in ((1, 'Филиалы (полное наименование)'), (2, 'Представительства (полное наименование)')):
+        out.append('          <band h="5" if="TYPE=%d"><text x="0" y="0" w="277" h="5" style="grp"%s>%s</text></band>'
+                   % (kind, continued(name), name))
     out.append('        </group>')
     out.append('        <band h="4.5" grow="1" cols="%s"><c col="1" style="name">[Name]</c><c col="2" style="num">[OKATO]</c>'
                '<c col="3" style="num">[OKSM]</c><c col="4" style="name">[pr]</c></band>' % ','.join(map(str, ws)))
     out.append('      </repeat>')
+    end_table(out)
     out.append('      <band h="4"/>')
 
 
 def founders_section(lay, out):
-    section_title(lay, 4, out)
     ws = [100, 82, 20, 35, 40]
     cstr = ','.join(map(str, ws))
-    out.append('      <band h="9" cols="%s">' % cstr)
-    for k, h in enumerate(['Наименование учредителя', 'Почтовый адрес', 'Код города', 'Телефон',
-                           'Адрес электронной почты'], 1):
-        out.append('        <c col="%d" style="head">%s</c>' % (k, h))
-    out.append('      </band>')
+
+    def head():
+        section_title(lay, 4, out)
+        list_header(out, ws, ['Наименование учредителя', 'Почтовый адрес', 'Код города', 'Телефон',
+                              'Адрес электронной почты'])
+    table(out, head)
     out.append('      <repeat dataset="frDS_R4">')
     out.append('        <band h="4.5" grow="1" cols="%s"><c col="1" style="name">[SPEC_NAME_R4]</c>'
                '<c col="2" style="name">[Sum_GR2_R4]</c><c col="3" style="num">[Sum_GR3_R4]</c>'
                '<c col="4" style="num">[Sum_GR4_R4]</c><c col="5" style="name">[Sum_GR5_R4]</c></band>' % cstr)
     out.append('      </repeat>')
+    end_table(out)
     out.append('      <band h="4"/>')
 
 
 def pov_kval_section(lay, out):
     cols = lay.cols[44]
     ws = widths(cols)
-    section_title(lay, 44, out)
-    header(cols, ws, out, '7')
+
+    def head():
+        section_title(lay, 44, out)
+        header(cols, ws, out, '7')
+    table(out, head)
     cstr = ','.join('%g' % w for w in ws)
     out.append('      <repeat dataset="frDS_R44">')
     out.append('        <band h="4.5" grow="1" cols="%s">' % cstr)
@@ -366,20 +422,22 @@ def pov_kval_section(lay, out):
         else:
             out.append('        <c col="%d" style="num"></c>' % k)
     out.append('      </band>')
+    end_table(out)
 
 
 def signatures(out):
-    out.append('      <band h="26">')
-    out.append('        <text x="0" y="4" w="120" h="8" size="8">Руководитель организации (лицо, уполномоченное '
+    # The entries stand on their lines (two lines of room: long names wrap), captions under them.
+    out.append('      <band h="24">')
+    out.append('        <text x="0" y="2" w="120" h="8" size="8">Руководитель организации (лицо, уполномоченное '
                'предоставлять статистическую информацию от имени юридического лица)</text>')
-    out.append('        <text x="125" y="4" w="60" h="4.5" frame="b" align="center">[Leader_Position]</text>')
-    out.append('        <text x="190" y="4" w="55" h="4.5" frame="b" align="center">[Leader_Fio]</text>')
-    out.append('        <text x="125" y="9" w="60" h="3" size="6" align="center">(должность)</text>')
-    out.append('        <text x="190" y="9" w="55" h="3" size="6" align="center">(Ф.И.О.)</text>')
-    out.append('        <text x="125" y="15" w="60" h="4.5" frame="b" align="center">[Leader_Tel]</text>')
-    out.append('        <text x="190" y="15" w="55" h="4.5" frame="b" align="center">[frDS_Titul.Data|date]</text>')
-    out.append('        <text x="125" y="20" w="60" h="3" size="6" align="center">(номер контактного телефона)</text>')
-    out.append('        <text x="190" y="20" w="55" h="3" size="6" align="center">(дата составления документа)</text>')
+    for x, w, y, value, caption in ((125, 60, 0, '[Leader_Position]', '(должность)'),
+                                    (190, 60, 0, '[Leader_Fio]', '(Ф.И.О.)'),
+                                    (125, 60, 12, '[Leader_Tel]', '(номер контактного телефона)'),
+                                    (190, 60, 12, '[frDS_Titul.Data|date]', '(дата составления документа)')):
+        out.append('        <text x="%d" y="%d" w="%d" h="7" frame="b" align="center" valign="bottom">%s</text>'
+                   % (x, y, w, value))
+        out.append('        <text x="%d" y="%d" w="%d" h="3.5" size="6" align="center">%s</text>'
+                   % (x, y + 7, w, caption))
     out.append('      </band>')
 
 
@@ -387,20 +445,20 @@ def overlay(out, n, extra=''):
     out.append('    <overlay top="15" bottom="6">')
     out.append('      <barcode name="Barcode%d" x="0" y="0" w="110" h="10" type="code39"/>' % n)
     out.append('      <text x="157" y="0" w="120" h="5" align="right" size="8" bold="1">Форма № 1-Трелон%s</text>' % extra)
-    out.append('      <text x="157" y="5" w="120" h="4" align="right" size="7">[Institution_name]</text>')
+    out.append('      <text x="115" y="5" w="162" h="9" align="right" size="7">[Institution_name]</text>')
     out.append('      <text x="0" y="186" w="277" h="4" align="right" size="7">Страница [PAGE] из [PAGES]</text>')
     out.append('    </overlay>')
 
 
 def title_page(out, dop):
     out.append('  <page>')
-    out.append('    <overlay top="0" bottom="6">')
+    out.append('    <overlay top="12" bottom="6">')
     out.append('      <barcode name="Barcode1" x="0" y="0" w="110" h="10" type="code39"/>')
     out.append('      <barcode name="BarCode_ID" x="207" y="0" w="70" h="10" type="code39" show-text="1"/>')
     out.append('      <text x="0" y="186" w="277" h="4" align="right" size="7">Страница [PAGE] из [PAGES]</text>')
     out.append('    </overlay>')
     L = out.append
-    L('    <band h="18"/>')
+    L('    <band h="6"/>')
     L('    <band h="7"><text x="40" y="0" w="197" h="7" frame="1" align="center" valign="center" bold="1">'
       'ФЕДЕРАЛЬНОЕ СТАТИСТИЧЕСКОЕ НАБЛЮДЕНИЕ</text></band>')
     L('    <band h="14"><text x="40" y="2" w="197" h="12" frame="1" align="center" valign="center" size="8">'
@@ -444,7 +502,7 @@ def template(lay, pages, dop):
            '<!-- Written by reports/printouts/make_templates.py from the layout in db/data. -->',
            '<report-template version="1" page="A4" orientation="landscape" margins="10,10,10,10"',
            '                 font="DejaVu Sans" size="8" title="Форма № 1-Трелон%s">' % (' (доп.)' if dop else ''),
-           '  <style name="head" bold="1" align="center" valign="center" frame="1" size="7" pad="0.6"/>',
+           '  <style name="head" bold="1" align="center" valign="center" frame="1" size="7" pad="0.4"/>',
            '  <style name="title" bold="1" size="9" valign="bottom"/>',
            '  <style name="grp" bold="1" italic="1" frame="1" size="7" pad="0.6"/>',
            '  <style name="name" frame="1" size="7" pad="0.6"/>',

@@ -6,6 +6,7 @@
 #include "paths.h"
 #include "protocolpanel.h"
 #include "report_view.h"
+#include "window.h"
 
 #include <QApplication>
 #include <QDate>
@@ -30,41 +31,6 @@ using namespace trelon;
 using namespace trelon::control;
 
 namespace {
-
-// The main window's bottom part: the tabs above, the protocol panel below.
-struct Window {
-    QWidget top;
-    QSplitter* splitter;
-    QFrame* panel;
-    QToolBar* toolBar;
-    report::ReportView* preview;
-    std::unique_ptr<ProtocolPanel> protocol;
-
-    Window() {
-        top.resize(1100, 640);
-        auto* lay = new QVBoxLayout(&top);
-        splitter = new QSplitter(Qt::Vertical, &top);
-        splitter->setObjectName(QStringLiteral("cxSplitter1"));
-        auto* tabs = new QFrame(splitter);
-        tabs->setObjectName(QStringLiteral("cxPageControl1"));
-        panel = new QFrame(splitter);
-        panel->setObjectName(QStringLiteral("Panel_ReportVerification"));
-        panel->setFrameShape(QFrame::Box);
-        auto* pl = new QVBoxLayout(panel);
-        pl->setContentsMargins(0, 0, 0, 0);
-        toolBar = new QToolBar(panel);
-        toolBar->setObjectName(QStringLiteral("ToolBar1"));
-        pl->addWidget(toolBar);
-        preview = new report::ReportView(panel);
-        preview->setObjectName(QStringLiteral("frxPreview1"));
-        pl->addWidget(preview, 1);
-        splitter->addWidget(tabs);
-        splitter->addWidget(panel);
-        lay->addWidget(splitter);
-        protocol = std::make_unique<ProtocolPanel>(panel, toolBar, preview, splitter);
-        top.show();
-    }
-};
 
 class Panel : public ControlDbTest {
 protected:
@@ -93,14 +59,21 @@ TEST_F(Panel, ToolbarHoldsPrintExportAndClose) {
     EXPECT_TRUE(w_.panel->isHidden());
     QStringList items;
     for (QAction* a : w_.toolBar->actions()) items << (a->isSeparator() ? QStringLiteral("|") : a->objectName() + '=' + a->text());
-    EXPECT_EQ(items, (QStringList{"|", "ToolButton1=Печать", "|", "ToolButton6=ToolButton6", "|",
-                                  "ToolButton4=ToolButton4", "|"}));
-    for (const char* name : {"ToolButton1", "ToolButton6", "ToolButton4"}) {
+    EXPECT_EQ(items, (QStringList{"|", "ToolButton1=Печать", "|", "ToolButton6=Экспорт", "|",
+                                  "ToolButton4=Закрыть", "|"}));
+    // Print shows its caption beside the picture; export and close their picture alone,
+    // and say what they do in the tool tip and to assistive technology.
+    for (auto [name, says, style] : {std::tuple{"ToolButton1", "Печать", Qt::ToolButtonTextBesideIcon},
+                                     std::tuple{"ToolButton6", "Экспорт", Qt::ToolButtonIconOnly},
+                                     std::tuple{"ToolButton4", "Закрыть", Qt::ToolButtonIconOnly}}) {
         auto* b = qobject_cast<QToolButton*>(w_.toolBar->widgetForAction(w_.protocol->action(name)));
         ASSERT_TRUE(b) << name;
+        EXPECT_EQ(b->objectName(), name);
         EXPECT_GE(b->width(), 85);
-        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        EXPECT_EQ(b->toolButtonStyle(), style) << name;
         EXPECT_FALSE(b->icon().isNull());
+        EXPECT_EQ(b->toolTip(), QString::fromUtf8(says)) << name;
+        EXPECT_EQ(b->accessibleName(), QString::fromUtf8(says)) << name;
     }
 }
 
@@ -268,7 +241,7 @@ TEST_F(Exports, PdfHoldsTheProtocolsTexts) {
 TEST_F(Exports, Picture) {
     w_.top.resize(1280, 760);
     w_.splitter->setSizes({380, 380});
-    w_.preview->fitToWidth();
+    w_.preview->preview()->fitToWidth();
     QApplication::processEvents();
     const QString file = qEnvironmentVariable("TRELON_SCREENSHOT", path(QStringLiteral("panel.png")));
     EXPECT_TRUE(w_.top.grab().save(file));

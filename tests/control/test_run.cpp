@@ -1,5 +1,6 @@
 // The control run and the two gates on real database files.
 #include "control.h"
+#include "store.h"
 #include "engine.h"
 #include "fixture.h"
 #include "messages.h"
@@ -235,6 +236,36 @@ TEST_F(ControlRun, OutputGatePassesAndLeavesNoErrors) {
     EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(ControlRun, GatesHandEachOrganisationTheyReadOnce) {
+    passing(Head);
+    data(Head, 1, 9, 1, 900001, {{5, 7}});
+    passing(Branch1);
+    data(Branch2, 0, 15, 5, 0, {{5, 4}, {3, -4}});  // without data, read all the same
+    data(Orphan, 0, 1, 1, 0, {{3, 1}});             // in T_DATA only
+    struct Seen {
+        qint64 id;
+        QString name;
+        size_t fixed, enrolment;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    const RowsRead read = [&](qint64 id, const QString& name, const validation::OrganisationRows& rows) {
+        seen.push_back({id, name, rows.fixed.size(), rows.enrolment.size()});
+    };
+    EXPECT_TRUE(checkOutputXML(c(), {Branch1, Head}, read).pass);
+    EXPECT_EQ(seen, (std::vector<Seen>{{Head, QStringLiteral("Головной университет"), 3, 1},
+                                       {Branch1, QStringLiteral("Филиал в г. Озёрске"), 3, 0},
+                                       {Branch2, QStringLiteral("Филиал в г. Заречном"), 1, 0}}));
+    seen.clear();
+    EXPECT_TRUE(checkOutputXMLforFIL(c(), {Branch1, Head}, read).pass);
+    EXPECT_EQ(seen, (std::vector<Seen>{{Branch1, QStringLiteral("Филиал в г. Озёрске"), 3, 0}}));
+    // A gate that stops at its data test hands nothing on.
+    seen.clear();
+    EXPECT_FALSE(checkOutputXMLforFIL(c(), {Branch2, Head}, read).pass);
+    EXPECT_FALSE(checkOutputXML(c(), {Orphan, Orphan}, read).pass);
+    EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(ControlRun, GateFailureKeepsTheRowsAndPassesTheErrorOn) {
     passing(Head);
     failing(Head);
@@ -265,6 +296,8 @@ TEST_F(ControlRun, BranchGate) {
         {"passing", [](ControlDbTest& t) { t.data(Branch1, 0, 1, 1, 0, {{3, 1}}); }, true, {}, 0},
         {"data in breakdown rows only", [](ControlDbTest& t) { t.data(Branch1, 3, 8, 1, 900001, {{5, 7}}); }, true,
          {}, 0},
+        {"data in breakdown rows no rule reads", [](ControlDbTest& t) { t.data(Branch1, 1, 10, 1, 4001, {{3, 2}}); },
+         true, {}, 0},
         {"failing", [](ControlDbTest& t) {
              t.failing(Branch1);
              t.failing(Head);

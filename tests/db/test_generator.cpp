@@ -33,6 +33,9 @@ TEST_F(GeneratorTest, BuiltFilesHoldKindVersionFormAndSections) {
                                            "WHERE ID_TYPE = 2 ORDER BY ID_SECTION)")).toString(),
                   QStringLiteral("19,23,24,25,32,33,34,39"));
         EXPECT_EQ(count(*c, QStringLiteral("SELECT count(*) FROM T_SAVED_QUERY")), 30);
+        // No document names the territories: each is named by its code alone.
+        EXPECT_EQ(count(*c, QStringLiteral("SELECT count(*) FROM T_REGION")), 83);
+        EXPECT_EQ(count(*c, QStringLiteral("SELECT count(*) FROM T_REGION WHERE Name IS NOT TER")), 0);
         for (const char* t : {"T_INSTITUTION", "T_DATA", "T_POV_KVAL", "T_LIST_FIL", "T_LIST_UCH", "T_ERROR", "T_OU_SPECIFIC"}) {
             EXPECT_EQ(count(*c, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))), 0) << t;
         }

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -131,6 +133,23 @@ TEST_F(DesignedTabsTest, EveryClassifierTabHasItsControlsAndOpensOnItsTotals) {
     ASSERT_NE(w->findChild<QMenu*>("EditButtonPopup"), nullptr);
     EXPECT_EQ(menuAction("AddNewRec")->text(), "Добавить запись");
     EXPECT_EQ(menuAction("DelRec")->text(), "Удалить запись");
+}
+
+// The designed tabs open with a heading panel as the generated ones do:
+// the same frame and the same margins around their title.
+TEST_F(DesignedTabsTest, DesignedTabsAreHeadedAsTheGeneratedOnes) {
+    open();
+    auto* generated = page(1)->findChild<QFrame*>(QStringLiteral("Panel_1"));
+    ASSERT_NE(generated, nullptr);
+    for (const auto& sheet : designedSheets()) {
+        SCOPED_TRACE(sheet.section);
+        QLayoutItem* first = page(sheet.section)->layout()->itemAt(0);
+        auto* heading = first ? qobject_cast<QFrame*>(first->widget()) : nullptr;
+        ASSERT_NE(heading, nullptr) << "the page starts with its heading panel";
+        EXPECT_EQ(heading->frameStyle(), generated->frameStyle());
+        EXPECT_EQ(heading->layout()->contentsMargins(), generated->layout()->contentsMargins());
+        EXPECT_FALSE(heading->findChildren<QLabel*>().isEmpty());
+    }
 }
 
 TEST_F(DesignedTabsTest, TypedBreakdownFiguresBecomeTheTotalRowsOfTheirGroup) {
@@ -368,6 +387,43 @@ TEST_F(DesignedTabsTest, ProgrammesOfSection74AreAddedAndTheirTotalFollowsADelet
     w->findChild<QPushButton*>("Button4")->click();
     EXPECT_EQ(v->model()->rowCount(), 1);
     EXPECT_EQ(stored("SELECT GR4 FROM T_POV_KVAL WHERE DIC_VAL = 0").toInt(), 5);
+}
+
+// Enter stores a text cell and moves on, so name ⏎ code ⏎ fills two cells.
+TEST_F(DesignedTabsTest, EnterInAListGridStoresTheCellAndMovesToTheNext) {
+    open();
+    struct Case {
+        int section;
+        const char* add;
+        const char* grid;
+        const char* check;  // reads the two cells back
+    };
+    const Case cases[] = {
+        {2, "Button2", "DBGridEh40", "SELECT Name || '|' || OKATO FROM T_LIST_FIL"},
+        {4, "Button5", "DBGridEh26", "SELECT Name || '|' || POST FROM T_LIST_UCH"},
+        {44, "Button1", "DBGridEh4", "SELECT Name || '|' || KOD FROM T_POV_KVAL WHERE DIC_VAL = 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid);
+        openTab(c.section);
+        if (c.section == 44) {
+            w->findChild<QTabWidget*>("PC_ADD_POV_KVAL")->setCurrentIndex(0);
+            QApplication::processEvents();
+        }
+        w->findChild<QPushButton*>(c.add)->click();
+        auto* v = w->findChild<QTableView*>(c.grid);
+        ASSERT_EQ(v->model()->rowCount(), 1);
+        v->setFocus();
+        v->setCurrentIndex(v->model()->index(0, 0));
+        for (const QString& text : {QStringLiteral("Name"), QStringLiteral("12345")}) {
+            for (const QChar ch : text) QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(v->currentIndex().column(), 2) << "the cursor went on after the second cell";
+        EXPECT_EQ(stored(QString::fromLatin1(c.check)).toString(), "Name|12345");
+    }
+    EXPECT_TRUE(messages.messages().empty());
 }
 
 TEST_F(DesignedTabsTest, EntriesPickedInThePickerTakeFiguresThatMakeTheTotals) {

@@ -28,15 +28,6 @@ struct Fixture {
     QDateTime now = QDateTime(QDate(2026, 12, 21), QTime(10, 0, 0));
 };
 
-// Under which fixed rows of a classifier section breakdown rows stand.
-std::vector<int> breakdownParents(int section) {
-    if (section >= 8 && section <= 11) return {1, 2, 3};
-    if (section == 12) return {2, 3, 5, 6};
-    if (section >= 15 && section <= 17) return {2};
-    if (section == 37) return {1};
-    return {};
-}
-
 constexpr int BreakdownRows = 40;  // classifier entries under each parent row
 constexpr int Programmes = 40;     // rows of section 7.4 доп.
 
@@ -47,29 +38,6 @@ Fixture& fixture() {
         o.path = fixture::makeDatabase(f->dir.path(), fixture::Head);
         f->conn = std::make_unique<db::Connection>(o);
         db::Connection& c = *f->conn;
-        db::Transaction t(c);
-        std::vector<std::pair<int, int>> rows;  // section, row
-        db::Query r = c.prepare(QStringLiteral(
-            "SELECT ID_SECTION, ID_ROW_NUM FROM T_FORM_ROW WHERE ID_FORM = 18 AND ID_SECTION NOT IN (2, 4, 44)"
-            " ORDER BY ID_SECTION, ID_ROW_NUM"));
-        while (r.next()) rows.emplace_back(int(r.integerValue(0)), int(r.integerValue(1)));
-
-        QString insert = QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL");
-        QString marks = QStringLiteral("?1, 18, ?2, ?3, ?4, ?5");
-        for (int n = 0; n < 32; ++n) {
-            insert += QStringLiteral(", GR%1").arg(n + 3);
-            marks += QStringLiteral(", ?%1").arg(n + 6);
-        }
-        db::Query ins = c.prepare(insert + QStringLiteral(") VALUES (") + marks + QLatin1Char(')'));
-        int k = 0;
-        auto add = [&](qint64 id, int vo, int section, int row, int dic) {
-            QVariantList v{id, vo, section, row, dic};
-            // Mostly whole numbers, some with one decimal, as the form's figures are.
-            for (int n = 0; n < 32; ++n, ++k) v.push_back(k % 5 == 0 ? (k * 37 % 2000) + 0.5 : double(k * 53 % 9000));
-            ins.bindAll(v);
-            ins.exec();
-            ins.reset();
-        };
         for (int org = 0; org <= 10; ++org) {
             const qint64 id = 1000 + org;
             c.exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME, NAME_FULL, OKPO, Data, INN,"
@@ -80,22 +48,8 @@ Fixture& fixture() {
             if (org > 0)
                 c.exec(QStringLiteral("INSERT INTO T_LIST_FIL (ID, Name, TYPE, OKATO) VALUES (1000, ?1, 1, '45')"),
                        {QStringLiteral("Филиал %1").arg(org)});
-            for (const auto& [section, row] : rows) {
-                const bool byVo = section >= 8 && section <= 12;
-                for (const int vo : byVo ? std::vector<int>{1, 3, 5} : std::vector<int>{0}) {
-                    add(id, vo, section, row, 0);
-                    const auto parents = breakdownParents(section);
-                    if (std::find(parents.begin(), parents.end(), row) != parents.end())
-                        for (int d = 1; d <= BreakdownRows; ++d) add(id, vo, section, row, 4000 + d);
-                }
-            }
-            for (int p = 1; p <= Programmes; ++p)
-                c.exec(QStringLiteral("INSERT INTO T_POV_KVAL (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, KOD,"
-                                      " NAME, GR4, GR5, GR6, GR7, GR8, GR9)"
-                                      " VALUES (?1, 18, 0, 44, 1, 1, ?2, ?3, 12, 3, 4, 5, 6, 7)"),
-                       {id, QStringLiteral("П-%1").arg(p), QStringLiteral("Программа повышения квалификации %1").arg(p)});
+            fixture::fillFigures(c, id, BreakdownRows, Programmes);
         }
-        t.commit();
         f->ctx.conn = &c;
         f->ctx.selectedId = 1000;
         f->ctx.selectedParentId = 1000;

@@ -87,7 +87,7 @@ TEST_F(PickerDialogTest, SpecPickerFiltersSortsAndAppendsSeveralEntriesRefusingT
     EXPECT_TRUE(radios[0]->isChecked());
     EXPECT_EQ(radios[2]->text(), QStringLiteral("2 - ОКСО"));
     auto* m = dlg->grid()->model();
-    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Класси- фикатор"));
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Классификатор"));
     EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Код"));
     EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(),
               QStringLiteral("Наименование направления подготовки по перечню направлений подготовки (специальностей)"));
@@ -157,6 +157,16 @@ TEST_F(PickerDialogTest, NaukaPickerFiltersByListAndAddsTheCurrentRow) {
     const auto radios = dlg->findChild<QGroupBox*>(QStringLiteral("RadioGroup_3"))->findChildren<QRadioButton*>();
     ASSERT_EQ(radios.size(), 3);
     EXPECT_EQ(radios[1]->text(), QStringLiteral("1 - Номенклатура по приказу № 59"));
+    // The two kinds of list read whole without the filter: they differ only at their ends.
+    QTableView* g = dlg->grid();
+    EXPECT_EQ(g->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Классификатор"));
+    QStringList kinds = column(0);
+    kinds.removeDuplicates();
+    ASSERT_EQ(kinds.size(), 2);
+    for (const QString& kind : kinds) {
+        EXPECT_LE(g->fontMetrics().horizontalAdvance(kind) + 8, g->columnWidth(0)) << kind.toStdString();
+        EXPECT_EQ(g->model()->index(int(column(0).indexOf(kind)), 0).data(Qt::ToolTipRole).toString(), kind);
+    }
     radios[1]->click();
     EXPECT_EQ(dlg->grid()->model()->rowCount(), 4);
     // Ctrl+F, part of a code, "Найти далее": that row becomes the current one.

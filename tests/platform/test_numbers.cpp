@@ -87,15 +87,23 @@ TEST(Numbers, ParseDecimalIsStrict) {
         const auto v = parseDecimal(QString::fromUtf8(c.text));
         EXPECT_EQ(v.has_value(), c.ok) << c.text;
         if (v && c.ok) { EXPECT_EQ(*v, c.value) << c.text; }
+        EXPECT_EQ(parseDecimal(std::string_view(c.text)), v) << c.text;  // the same on bytes
     }
     EXPECT_EQ(parseDecimal(QStringLiteral("12.5"), true), 12.5);
+    EXPECT_EQ(parseDecimal(std::string_view("12.5"), true), 12.5);
+    const std::string longWhole = std::string(300, '0') + "7,25";
+    EXPECT_EQ(parseDecimal(longWhole), 7.25);
+    EXPECT_EQ(parseDecimal(QString::fromStdString(longWhole)), 7.25);
 }
 
 TEST(Numbers, ParseIntegerIsStrict) {
     EXPECT_EQ(parseInteger(QStringLiteral("77770000")), 77770000);
     EXPECT_EQ(parseInteger(QStringLiteral("-5")), -5);
     EXPECT_EQ(parseInteger(QStringLiteral("+5")), 5);
-    for (const char* bad : {"", "12a", "1,0", "1.0", " 1", "99999999999999999999", "+", "-"}) {
+    EXPECT_EQ(parseInteger(std::string_view("+5")), 5);
+    for (const char* bad : {"", "12a", "1,0", "1.0", " 1", "99999999999999999999", "+", "-", "\xD9\xA1",
+                            "+-5", "++5", "-+5", "--5"}) {
         EXPECT_FALSE(parseInteger(QString::fromUtf8(bad)).has_value()) << bad;
+        EXPECT_FALSE(parseInteger(std::string_view(bad)).has_value()) << bad;
     }
 }

@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 using namespace trelon::xml;
 
 namespace {
@@ -13,19 +15,52 @@ QByteArray cp1251(const QString& s) {
     QStringEncoder enc("windows-1251");
     return enc.encode(s);
 }
+using Documents = std::vector<std::pair<const char*, QByteArray>>;
+
+// Documents every reader refuses: with a document type declaration, and not well-formed.
+const Documents& dtdDocuments() {
+    static const Documents d = {
+        {"internal subset",
+         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"boom\">]><r><a>&e;</a></r>"},
+        {"external entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>"},
+        {"external subset", "<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/r.dtd\"><r/>"},
+        {"bare doctype", "<!DOCTYPE r><r/>"},
+        {"billion laughs",
+         "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><r>&c;</r>"},
+    };
+    return d;
+}
+const Documents& malformedDocuments() {
+    static const Documents d = {
+        {"unclosed", "<r><a>1</r>"},
+        {"undefined entity", "<r>&nope;</r>"},
+        {"not xml", "hello"},
+        {"empty", ""},
+        {"two roots", "<a/><b/>"},
+        {"bad encoding name", "<?xml version=\"1.0\" encoding=\"no-such-enc\"?><r/>"},
+        {"invalid utf-8", "<r>\xC3\x28</r>"},
+    };
+    return d;
+}
 }  // namespace
 
-TEST(XmlParse, ReadsWindows1251AndUtf8Documents) {
+// One document in the encodings the readers take.
+std::vector<QByteArray> sampleDocuments() {
     const QString body = QStringLiteral(
         "<Root><Rec a=\"1\"><ID>77</ID><NAME>Университет «Север»</NAME><empty/><Cd><![CDATA[x<y]]></Cd>"
         "<!-- note --></Rec><Other/></Root>");
-    const std::vector<QByteArray> docs = {
+    return {
         cp1251(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n") + body),
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").toUtf8() + body.toUtf8(),
         body.toUtf8(),  // no declaration: UTF-8
         QByteArray("\xEF\xBB\xBF") + body.toUtf8(),
     };
-    for (const QByteArray& d : docs) {
+}
+
+TEST(XmlParse, ReadsWindows1251AndUtf8Documents) {
+    for (const QByteArray& d : sampleDocuments()) {
         const Element root = parse(d, QStringLiteral("t.xml"));
         EXPECT_EQ(root.name, QStringLiteral("Root"));
         ASSERT_EQ(root.children.size(), 2u);
@@ -40,18 +75,21 @@ TEST(XmlParse, ReadsWindows1251AndUtf8Documents) {
     }
 }
 
+TEST(XmlParse, KeepsALeadingZeroWidthNoBreakSpace) {
+    // U+FEFF inside a document is a character, not a byte order mark.
+    const QString t = QChar(0xFEFF) + QStringLiteral("Голова");
+    const Element root = parse("<r a=\"&#xFEFF;a\">\xEF\xBB\xBFГолова</r>", QStringLiteral("t.xml"));
+    EXPECT_EQ(root.text, t);
+    EXPECT_EQ(root.attribute(QStringLiteral("a")), QChar(0xFEFF) + QStringLiteral("a"));
+    Writer w(QStringLiteral("r"));
+    w.root().add(QStringLiteral("e"), t).attribute(QStringLiteral("a"), t);
+    const Element back = parse(w.toWindows1251(), QStringLiteral("w.xml"));
+    EXPECT_EQ(back.children.at(0).text, t);
+    EXPECT_EQ(back.children.at(0).attribute(QStringLiteral("a")), t);
+}
+
 TEST(XmlParse, RefusesDtdAndMalformedDocuments) {
-    const std::vector<std::pair<const char*, QByteArray>> dtd = {
-        {"internal subset",
-         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"boom\">]><r><a>&e;</a></r>"},
-        {"external entity",
-         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>"},
-        {"external subset", "<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/r.dtd\"><r/>"},
-        {"bare doctype", "<!DOCTYPE r><r/>"},
-        {"billion laughs",
-         "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><r>&c;</r>"},
-    };
+    const auto& dtd = dtdDocuments();
     for (const auto& [what, d] : dtd) {
         try {
             parse(d, QStringLiteral("InfoScriptGenerate.xml"));
@@ -60,15 +98,7 @@ TEST(XmlParse, RefusesDtdAndMalformedDocuments) {
             EXPECT_TRUE(e.text().contains(QStringLiteral("DTD"))) << what << ": " << e.text().toStdString();
         }
     }
-    const std::vector<std::pair<const char*, QByteArray>> malformed = {
-        {"unclosed", "<r><a>1</r>"},
-        {"undefined entity", "<r>&nope;</r>"},
-        {"not xml", "hello"},
-        {"empty", ""},
-        {"two roots", "<a/><b/>"},
-        {"bad encoding name", "<?xml version=\"1.0\" encoding=\"no-such-enc\"?><r/>"},
-        {"invalid utf-8", "<r>\xC3\x28</r>"},
-    };
+    const auto& malformed = malformedDocuments();
     for (const auto& [what, d] : malformed) {
         try {
             parse(d, QStringLiteral("doc.xml"));
@@ -76,6 +106,104 @@ TEST(XmlParse, RefusesDtdAndMalformedDocuments) {
         } catch (const Error& e) {
             EXPECT_TRUE(e.text().contains(QStringLiteral("doc.xml"))) << what;
         }
+    }
+}
+
+// The tags a stream reader passes, as "name@depth" for a start ("/" before
+// the name for an end, "/" after it for an empty element) and the text of
+// the elements named in `texts`.
+std::vector<std::string> walk(const QByteArray& doc, const std::vector<std::string>& texts = {}) {
+    StreamReader r(doc, QStringLiteral("doc.xml"));
+    std::vector<std::string> out;
+    while (r.next()) {
+        const std::string name(r.name());
+        const std::string at = "@" + std::to_string(r.depth());
+        if (!r.isStart()) {
+            out.push_back("/" + name + at);
+        } else if (r.isEmpty()) {
+            out.push_back(name + "/" + at);
+        } else if (std::find(texts.begin(), texts.end(), name) != texts.end()) {
+            out.push_back(name + at + "=" + r.text());
+        } else {
+            out.push_back(name + at);
+        }
+    }
+    return out;
+}
+
+TEST(XmlStreamReader, PassesTheTagsAndTextsParseReads) {
+    const std::vector<std::string> tags = {"Root@0",  "Rec@1",   "ID@2=77", "NAME@2=Университет «Север»",
+                                           "empty/@2", "Cd@2=x<y", "/Rec@1", "Other/@1", "/Root@0"};
+    for (const QByteArray& d : sampleDocuments()) EXPECT_EQ(walk(d, {"ID", "NAME", "Cd"}), tags);
+
+    // Text directly inside, as parse() joins it: blanks kept, child elements and comments left out.
+    for (const char* d : {"<a>1<b>2</b>3<!--c-->4<![CDATA[5]]></a>", "<a>  </a>", "<a><b/></a>", "<a/>",
+                          "<a>x&amp;&#1046;</a>", "<p:a xmlns:p=\"urn:x\">t</p:a>"}) {
+        StreamReader r(d, QStringLiteral("doc.xml"));
+        ASSERT_TRUE(r.next());
+        EXPECT_EQ(QString::fromStdString(r.text()), parse(d, QStringLiteral("doc.xml")).text) << d;
+    }
+
+    // Attributes by name regardless of case, the first of two, without the namespace prefix.
+    StreamReader r("<r Id=\"1\" ID=\"2\" p:Vo=\"3\" xmlns:p=\"urn:x\" Empty=\"\"><c Field=\"GR3\">4</c></r>",
+                   QStringLiteral("doc.xml"));
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.attribute("id"), std::optional<std::string>("1"));
+    EXPECT_EQ(r.attribute("VO"), std::optional<std::string>("3"));
+    EXPECT_EQ(r.attribute("empty"), std::optional<std::string>(""));
+    EXPECT_EQ(r.attribute("xmlns"), std::nullopt);
+    EXPECT_EQ(r.attribute("p"), std::nullopt);
+    ASSERT_TRUE(r.next());
+    EXPECT_TRUE(r.nameIs("C"));
+    EXPECT_EQ(r.attribute("field"), std::optional<std::string>("GR3"));
+    EXPECT_EQ(r.text(), "4");
+}
+
+TEST(XmlStreamReader, SkipsElementsAndCountsLinesPastTheOldLimit) {
+    const QByteArray doc = "<r><a>1<b><c/>2</b></a>\n<d x=\"1\"/>" + QByteArray(70000, '\n') + "<e>5</e></r>";
+    StreamReader r(doc, QStringLiteral("doc.xml"));
+    ASSERT_TRUE(r.next());
+    ASSERT_TRUE(r.next());
+    EXPECT_TRUE(r.nameIs("a"));
+    EXPECT_EQ(r.line(), 1);
+    r.skip();
+    ASSERT_TRUE(r.next());
+    EXPECT_TRUE(r.nameIs("d"));
+    EXPECT_EQ(r.line(), 2);
+    r.skip();  // an empty element
+    ASSERT_TRUE(r.next());
+    EXPECT_TRUE(r.nameIs("e"));
+    EXPECT_EQ(r.line(), 70002);
+    EXPECT_EQ(r.text(), "5");
+    ASSERT_TRUE(r.next());
+    EXPECT_FALSE(r.isStart());
+    EXPECT_FALSE(r.next());
+}
+
+TEST(XmlStreamReader, RefusesWhatParseRefuses) {
+    for (const auto& [what, d] : dtdDocuments()) {
+        try {
+            walk(d);
+            ADD_FAILURE() << what << " accepted";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("DTD"))) << what << ": " << e.text().toStdString();
+        }
+    }
+    for (const auto& [what, d] : malformedDocuments()) {
+        try {
+            walk(d);
+            ADD_FAILURE() << what << " accepted";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("doc.xml"))) << what;
+        }
+    }
+    // Skipping over a broken element still finds the fault.
+    try {
+        StreamReader r("<r><a><b></a></r>", QStringLiteral("doc.xml"));
+        while (r.next()) r.skip();
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("doc.xml")));
     }
 }
 
@@ -143,6 +271,7 @@ TEST(XmlStreamWriter, WritesWhatTheTreeWriterWrites) {
     const QString texts[] = {
         QStringLiteral("Голова «А» №5"), QStringLiteral("a😀b"), QStringLiteral("<&>\"'"),
         QStringLiteral("x\x01y\x1fz"), QStringLiteral("line\r\nnext"), QString(), QStringLiteral("12,5"),
+        QChar(0xFEFF) + QStringLiteral("Голова"),
     };
     StreamWriter stream("Report");
     stream.start("List");

@@ -2,12 +2,14 @@
 // back with pdftotext, barcodes decoded from a rendering.
 #include "protocol_fixture.h"
 #include "report.h"
+#include "report_internal.h"
 #include "report_test_util.h"
 #include "tempdir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -214,6 +216,59 @@ TEST(ReportPainting, BitmapAt300DpiKeepsBarcodesReadable) {
     ASSERT_TRUE(img.save(dir.path() + "/r.png"));
     keep("raster.png", [&] { QFile f(dir.path() + "/r.png"); f.open(QIODevice::ReadOnly); return f.readAll(); }());
     EXPECT_EQ(run("zbarimg", {"--raw", "-q", dir.path() + "/r.png"}).trimmed(), "D41D8CD98F00B204E9800998ECF8427E");
+}
+
+// A screen of 96 dpi that notes where each run of text ends, in its own pixels.
+class TextEnds : public QPaintDevice {
+public:
+    struct Engine : QPaintEngine {
+        QList<std::pair<QString, double>> ends;  // text, right edge
+        QTransform transform;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& st) override {
+            if (st.state() & QPaintEngine::DirtyTransform) transform = st.transform();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& t) override {
+            ends.append({t.text(), transform.map(QPointF(p.x() + t.width(), p.y())).x()});
+        }
+        Type type() const override { return QPaintEngine::User; }
+    };
+    Engine engine;
+    QPaintEngine* paintEngine() const override { return const_cast<Engine*>(&engine); }
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return 1123;
+        case PdmHeight: return 794;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+};
+
+// A screen draws each line as wide as it was measured when the report was
+// laid out, so a line that fills its box on paper stays inside it on screen.
+TEST(ReportPainting, AScreenDrawsLinesAsWideAsOnPaper) {
+    const QString text = QStringLiteral("Нарушение порядка предоставления статистической информации влечет ответственность");
+    trelon::report::detail::Measure m;
+    TextStyle st;
+    st.size = 8;
+    const double width = m.width(st, text);
+    const QByteArray t = QStringLiteral("<page><band h=\"6\"><text x=\"10\" w=\"%1\" wrap=\"0\">%2</text></band></page>")
+                             .arg(width + 0.01).arg(text).toUtf8();
+    const PreparedReport r = layoutReport(*rt::tpl(t), ReportInput{});
+    TextEnds screen;
+    {
+        QPainter p(&screen);
+        paintPage(p, r, 0);
+    }
+    ASSERT_EQ(screen.engine.ends.size(), 1);
+    const double pxPerMm = 96 / 25.4;
+    EXPECT_NEAR(screen.engine.ends[0].second, (10 + width) * pxPerMm, 0.2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Layout over data: placeholders, conditions, groups, pagination, growing
 // bands and barcodes, checked on the display list.
 #include "report.h"
+#include "report_internal.h"
 #include "report_test_util.h"
 
 #include <QDate>
@@ -177,6 +178,14 @@ TEST(ReportLayout, RepeatedGroupHeadingsContinueOnTheNextSheet) {
     EXPECT_EQ(rt::texts(r, 1).mid(0, 3), QStringList({"Head", "Org A", "56"}));  // no "Sec" again: not repeated
 }
 
+TEST(ReportLayout, AGapThatDoesNotFitStartsNoSheet) {
+    auto r = layoutReport(*rt::tpl("<page><band h=\"295\"><text w=\"40\">full</text></band><band h=\"4\"/></page>"
+                                    "<page><band h=\"5\"><text w=\"40\">next</text></band></page>"),
+                          ReportInput{});
+    ASSERT_EQ(r.pages.size(), 2);
+    EXPECT_EQ(rt::texts(r, 1), QStringList{"next"});
+}
+
 TEST(ReportLayout, BandTallerThanSheetIsClippedWithAWarning) {
     QStringList warnings;
     auto r = layoutReport(*rt::tpl("<page><band h=\"400\"><text w=\"40\">big</text></band>"
@@ -288,3 +297,163 @@ TEST(ReportLayout, FormPrintoutConstructs) {
 }
 
 }  // namespace
+
+// ---- texts that fit their boxes ------------------------------------------------------
+
+namespace {
+
+double widthOf(const QString& s, double size = 8) {
+    trelon::report::detail::Measure m;
+    TextStyle st;
+    st.size = size;
+    return m.width(st, s);
+}
+
+// Lines and font size of the one text of a one-band template.
+std::pair<QStringList, double> laid(const QString& text, double w, const QByteArray& extra = {}, double h = 50) {
+    const QString t = QStringLiteral("<page><band h=\"%1\"><text w=\"%2\" h=\"%1\" %3>%4</text></band></page>")
+                          .arg(h).arg(w).arg(QString::fromUtf8(extra), text.toHtmlEscaped());
+    const auto r = layoutReport(*rt::tpl(t.toUtf8()), ReportInput{});
+    const Item& it = r.pages[0].items.at(0);
+    return {it.lines, it.style.size};
+}
+
+}  // namespace
+
+TEST(ReportLayout, LinesBreakBetweenWordsAfterHyphensAndAtSoftHyphens) {
+    const QString soft = QStringLiteral("поступив") + QChar(0xAD) + QStringLiteral("ших");
+    struct Case {
+        QString text;
+        double width;
+        QStringList lines;
+    } cases[] = {
+        {"научно-педагогических работников", widthOf("научно-педагогических") - 0.1,
+         {"научно-", "педагогических", "работников"}},
+        {soft, widthOf("поступивших") + 0.1, {"поступивших"}},  // unbroken: no hyphen shows
+        {soft, widthOf("поступив-") + 0.1, {"поступив-", "ших"}},
+        {soft + " в рамках", widthOf("поступивших в") + 0.1, {"поступивших в", "рамках"}},
+        {"1131,0+351,0+41,0", widthOf("1131,0+351,0+") + 0.1, {"1131,0+351,0+", "41,0"}},
+        {"строки 01-03", widthOf("строки 01-03") - 0.1, {"строки", "01-03"}},
+    };
+    for (const Case& c : cases) {
+        const auto [lines, size] = laid(c.text, c.width);
+        EXPECT_EQ(lines, c.lines) << c.text.toStdString();
+        EXPECT_EQ(size, 8) << c.text.toStdString();
+    }
+}
+
+TEST(ReportLayout, AWordThatDoesNotFitShrinksItsTextsFontTo5PointsAtLeast) {
+    const QString word = QStringLiteral("исключительно");
+    // Fits at 6 pt: the font goes down to the largest step that fits, for this text alone.
+    auto [lines, size] = laid(word + " с применением", widthOf(word, 6) + 0.01);
+    EXPECT_EQ(size, 6);
+    EXPECT_EQ(lines.value(0), word);
+    // No size down to 5 pt lets it fit: 5 pt, and the word is split rather than cut.
+    std::tie(lines, size) = laid(word, widthOf(word, 5) / 2);
+    EXPECT_EQ(size, 5);
+    EXPECT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(QString()), word);
+    // A box of fixed height: the lines must fit its height too.
+    const QString three = QStringLiteral("один два три");
+    const double lineHeight = layoutReport(*rt::tpl("<page><band h=\"9\"><text w=\"99\">x</text></band></page>"),
+                                           ReportInput{}).pages[0].items[0].lineHeight;
+    std::tie(lines, size) = laid(three, widthOf("один два") - 0.1, {}, 1.5 * lineHeight);
+    EXPECT_LT(size, 8);
+    EXPECT_GE(size, 5);
+    EXPECT_LE(lines.size() * lineHeight * size / 8, 1.5 * lineHeight + 1e-6);
+    // Small fonts of the template are left as they are.
+    std::tie(lines, size) = laid(word, 5, "size=\"4\"");
+    EXPECT_EQ(size, 4);
+}
+
+TEST(ReportLayout, GrowingBandsGiveFixedTextsTheHeightTheyNeed) {
+    // A header of two levels: a title over a sub-column, a column spanning both
+    // levels, the column numbers below.
+    const QString title = QString("слово ").repeated(6).trimmed();
+    const QByteArray t = QStringLiteral(
+        "<page><band h=\"14\" grow=\"1\">"
+        "<text x=\"0\" y=\"0\" w=\"20\" h=\"5\" frame=\"1\">%1</text>"
+        "<text x=\"0\" y=\"5\" w=\"20\" h=\"5\" frame=\"1\">низ</text>"
+        "<text x=\"20\" y=\"0\" w=\"20\" h=\"10\" frame=\"1\">рядом</text>"
+        "<text x=\"40\" y=\"0\" w=\"5\" h=\"10\" rotate=\"90\">%2</text>"
+        "<text x=\"0\" y=\"10\" w=\"20\" h=\"4\">1</text>"
+        "</band><band h=\"5\"><text w=\"20\">после</text></band></page>")
+                             .arg(title, QString("повернутый текст ").repeated(3).trimmed())
+                             .toUtf8();
+    const auto r = layoutReport(*rt::tpl(t), ReportInput{});
+    const auto& items = r.pages[0].items;
+    ASSERT_EQ(items.size(), 6);
+    const Item &top = items[0], &below = items[1], &beside = items[2], &turned = items[3], &number = items[4];
+    ASSERT_GT(top.lines.size(), 1);
+    const double grown = top.lines.size() * top.lineHeight - 5;
+    EXPECT_NEAR(top.rect.height(), 5 + grown, 1e-9);
+    EXPECT_NEAR(below.rect.top(), 5 + grown, 1e-9);  // moves down
+    EXPECT_EQ(beside.rect.top(), 0);
+    // The turned text needs more than its 10 mm of length: the band grows for
+    // it too, and the cells that end where it ends stay level with it.
+    EXPECT_GT(turned.rect.height(), 10 + grown);
+    EXPECT_LE(turned.lines.size() * turned.lineHeight, 5 + 1e-6);
+    EXPECT_NEAR(beside.rect.bottom(), turned.rect.bottom(), 1e-9);
+    EXPECT_NEAR(below.rect.bottom(), turned.rect.bottom(), 1e-9);
+    EXPECT_NEAR(number.rect.top(), turned.rect.bottom(), 1e-9);
+    EXPECT_NEAR(items[5].rect.top(), number.rect.bottom(), 1e-9);  // the next band follows the grown one
+    EXPECT_EQ(items[5].text, "после");
+}
+
+TEST(ReportLayout, TableHeadingsGoWithTheirFirstBandAndRepeatMarkedAsContinued) {
+    ReportInput in;
+    auto& d = in.addDataset("d", {"n"});
+    for (int i = 1; i <= 80; ++i) d.rows.append(QVariantList{i});
+    in.addDataset("none", {"n"});
+    // 297 mm: a filler leaves 8 mm, too little for the heading with its first row.
+    const QByteArray t =
+        "<page><band h=\"289\"><text w=\"40\">filler</text></band>"
+        "<table><header>"
+        "<band h=\"5\"><text w=\"90\" if=\"CONTINUED=0\" else=\"Раздел 1 (продолжение)\">Раздел 1</text></band>"
+        "<band h=\"5\"><text w=\"40\">Графа</text></band></header>"
+        "<band h=\"5\"><text w=\"40\">fixed</text></band>"
+        "<repeat dataset=\"d\"><band h=\"5\"><text w=\"40\">[n]</text></band></repeat></table>"
+        "<table><header><band h=\"5\"><text w=\"40\">Пустой</text></band></header>"
+        "<repeat dataset=\"none\"><band h=\"5\"><text w=\"40\">[n]</text></band></repeat></table>"
+        "</page>";
+    const auto r = layoutReport(*rt::tpl(t), in);
+    ASSERT_EQ(r.pages.size(), 3);
+    EXPECT_EQ(rt::texts(r, 0), QStringList{"filler"});
+    EXPECT_EQ(rt::texts(r, 1).mid(0, 4), QStringList({"Раздел 1", "Графа", "fixed", "1"}));
+    const QStringList third = rt::texts(r, 2);
+    EXPECT_EQ(third.mid(0, 2), QStringList({"Раздел 1 (продолжение)", "Графа"}));
+    EXPECT_EQ(third.value(2).toInt(), rt::texts(r, 1).last().toInt() + 1);
+    EXPECT_EQ(third.mid(third.size() - 2), QStringList({"80", "Пустой"}));  // an empty table shows its heading
+}
+
+TEST(ReportLayout, AGrowingBandTooTallForASheetShrinksItsTextsInstead) {
+    // A turned title of 290 characters in a 6 mm column needs more than a
+    // sheet's 277 mm at 8 pt.
+    const QString title = QString("очень длинное название графы ").repeated(10).trimmed();
+    const QByteArray t = QStringLiteral(
+        "<page><band h=\"10\" grow=\"1\"><text x=\"0\" y=\"0\" w=\"6\" h=\"10\" rotate=\"90\">%1</text>"
+        "<text x=\"6\" y=\"0\" w=\"40\" h=\"10\">рядом</text></band></page>").arg(title).toUtf8();
+    QStringList warnings;
+    const auto r = layoutReport(*rt::tpl(t, "margins=\"10,10,10,10\" size=\"8\" pad=\"0.5\""), ReportInput{}, &warnings);
+    ASSERT_EQ(r.pages.size(), 1);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("; ").toStdString();
+    const Item& turned = r.pages[0].items[0];
+    EXPECT_LE(turned.rect.bottom(), 287 + 1e-6);
+    EXPECT_LT(turned.style.size, 8);
+    EXPECT_GE(turned.style.size, 5);
+    EXPECT_EQ(r.pages[0].items[1].style.size, turned.style.size);  // the band's texts shrink together
+}
+
+TEST(ReportLayout, AOneLineValueIsHeldOnceByTheDatasetAndTheSheet) {
+    ReportInput in;
+    auto& d = in.addDataset("d", {"t"});
+    d.rows.append(QVariantList{QStringLiteral("Строка 3 >= строки 4")});
+    const QString stored = d.rows[0][0].toString();
+    const auto r = layoutReport(*rt::tpl("<page><repeat dataset=\"d\"><band h=\"5\" grow=\"1\" cols=\"90\">"
+                                          "<c col=\"1\">[t]</c></band></repeat></page>"),
+                                in);
+    const Item& it = r.pages[0].items.at(0);
+    ASSERT_EQ(it.lines, QStringList{stored});
+    EXPECT_EQ(it.text.constData(), stored.constData());
+    EXPECT_EQ(it.lines[0].constData(), stored.constData());
+}

@@ -1,5 +1,6 @@
 // The protocol from rows of a real database through the shipped template.
 #include "protocol.h"
+#include "protocol_fixture.h"
 #include "report_db.h"
 #include "report_test_util.h"
 
@@ -53,6 +54,23 @@ TEST_F(ProtocolTest, RowsOfAQueryBecomeTheProtocol) {
                                  "3", "Строка 3 >= строки 4", "7 < 9", "Страница 1 из 1"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(t.contains("0"));  // a rule that compares rows has no row
+}
+
+// A sheet that goes on with an organisation and a section says so under the column header.
+TEST_F(ProtocolTest, ContinuationSheetsRepeatTheirHeadingsMarkedAsContinued) {
+    std::optional<PreparedReport> shown = protocol::prepare(fixture::protocolInput(1, 60).datasets.first());
+    ASSERT_TRUE(shown);
+    ASSERT_GT(shown->pages.size(), 2);
+    const QStringList first = rt::texts(*shown, 0);
+    EXPECT_TRUE(first.contains("Организация: ФГБОУ ВО \"Северный государственный университет\""));
+    EXPECT_TRUE(first.contains("Контроль между разделами"));
+    for (int p = 1; p < shown->pages.size(); ++p) {
+        const QStringList t = rt::texts(*shown, p);
+        const int head = int(t.indexOf("Формула контроля"));
+        ASSERT_GE(head, 0) << "sheet " << p + 1;
+        EXPECT_EQ(t.value(head + 2), "Организация: ФГБОУ ВО \"Северный государственный университет\" (продолжение)");
+        EXPECT_TRUE(t.value(head + 3).endsWith(" (продолжение)")) << t.value(head + 3).toStdString();
+    }
 }
 
 TEST_F(ProtocolTest, MissingOrBrokenTemplateIsReportedNotShownEmpty) {

@@ -29,7 +29,7 @@ TEST(ReportTemplate, ShippedProtocolParses) {
 }
 
 TEST(ReportTemplate, GoodTemplateWithEveryElement) {
-    const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+    const QByteArray xml = R"x(<?xml version="1.0" encoding="UTF-8"?>
 <REPORT-TEMPLATE version="1" page="a3" Orientation="landscape" margins="5,6,7,8.5" font="DejaVu Sans Condensed" size="7">
   <set name="P_YEAR">2014</set>
   <page>
@@ -43,9 +43,14 @@ TEST(ReportTemplate, GoodTemplateWithEveryElement) {
       <group by="VO"><band h="5"><line x1="0" y1="0" x2="10" y2="0"/><box x="0" y="0" w="5" h="5"/></band></group>
       <band h="5" grow="1"><text x="0" w="20" rotate="90" wrap="0" align="right" valign="bottom" frame="lb">[SPEC_R8]</text></band>
     </repeat>
+    <table>
+      <header><band h="5"><text w="50" if="CONTINUED=0" else="Раздел (продолжение)">Раздел</text></band></header>
+      <band h="5"/>
+      <repeat dataset="frDS_R9"><band h="5"/></repeat>
+    </table>
   </page>
   <style name="title" bold="yes" italic="true" size="12"/>
-</REPORT-TEMPLATE>)";
+</REPORT-TEMPLATE>)x";
     TemplatePtr t = parseTemplate(xml, "good.fr3");
     EXPECT_EQ(t->pageSize.id(), QPageSize::A3);
     EXPECT_EQ(t->margins, QMarginsF(5, 6, 7, 8.5));
@@ -57,7 +62,7 @@ TEST(ReportTemplate, GoodTemplateWithEveryElement) {
     EXPECT_TRUE(p.overlay[0].style.bold);  // a style may be defined after its use
     EXPECT_EQ(p.overlay[0].style.size, 12);
     EXPECT_TRUE(p.overlay[1].mod43);
-    ASSERT_EQ(p.flow.size(), 3u);
+    ASSERT_EQ(p.flow.size(), 4u);
     const BandTpl& grid = p.flow[0].band;
     EXPECT_EQ(grid.cols.size(), 22);
     EXPECT_EQ(grid.objects[0].col, 2);
@@ -70,8 +75,12 @@ TEST(ReportTemplate, GoodTemplateWithEveryElement) {
     EXPECT_EQ(cell.style.rotate, 90);
     EXPECT_EQ(cell.style.frame, "lb");
     EXPECT_FALSE(cell.style.wrap);
+    const TableTpl& table = *p.flow[3].table;
+    EXPECT_EQ(table.header.size(), 1u);
+    ASSERT_EQ(table.flow.size(), 2u);
+    EXPECT_EQ(table.flow[1].kind, FlowNode::Kind::Repeat);
     EXPECT_EQ(t->barcodeNames(), QStringList{"Barcode1"});
-    EXPECT_EQ(t->datasetNames(), QStringList{"frDS_R8"});
+    EXPECT_EQ(t->datasetNames(), QStringList({"frDS_R8", "frDS_R9"}));
 }
 
 struct Broken {
@@ -105,6 +114,10 @@ TEST(ReportTemplate, BrokenTemplatesNameLineAndFault) {
          2, "неверное значение атрибута type"},
         {"<report-template version=\"1\" orientation=\"sideways\"><page/></report-template>", 1,
          "неверное значение атрибута orientation"},
+        {"<report-template version=\"1\"><page><table>\n<break/></table></page></report-template>", 2,
+         "в <table> допускаются только <header>, <band> и <repeat>, а не <break>"},
+        {"<report-template version=\"1\"><page><table><band h=\"5\"/>\n<header/></table></page></report-template>", 2,
+         "<header> должен быть один и стоять первым в <table>"},
     };
     for (const Broken& c : cases) {
         SCOPED_TRACE(c.xml);

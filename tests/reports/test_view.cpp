@@ -6,9 +6,13 @@
 #include "tempdir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QGraphicsView>
-#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -38,13 +42,13 @@ TEST_F(ReportViewTest, ShowsThePreparedPagesAndClearLeavesNone) {
     const int pages = int(r.pages.size());
     ASSERT_GE(pages, 2);
     view.setReport(std::move(r));
-    view.fitToWidth();
+    view.preview()->fitToWidth();
     EXPECT_EQ(view.pageCount(), pages);
     EXPECT_EQ(view.preview()->pageCount(), pages);
     EXPECT_EQ(view.preview()->orientation(), QPageLayout::Landscape);
-    EXPECT_EQ(view.currentPage(), 1);
-    view.setCurrentPage(99);
-    EXPECT_EQ(view.currentPage(), pages);
+    EXPECT_EQ(view.preview()->currentPage(), 1);
+    view.preview()->setCurrentPage(99);
+    EXPECT_EQ(view.preview()->currentPage(), pages);
     ASSERT_NE(view.graphicsView(), nullptr);
     keepShot(view, "panel-preview.png");
 
@@ -57,6 +61,51 @@ TEST_F(ReportViewTest, ShowsThePreparedPagesAndClearLeavesNone) {
     EXPECT_EQ(view.pageCount(), 0);
     EXPECT_FALSE(view.hasReport());
     EXPECT_FALSE(view.preview()->isVisible());
+}
+
+// Pages in a PDF file, through pdfinfo.
+int pdfPages(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished(30000);
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+TEST_F(ReportViewTest, DrawsOnlyTheSheetsInSightYetPrintsEveryOne) {
+    ReportView view;
+    view.resize(900, 500);
+    view.show();
+    PreparedReport r = protocol(6, 30);
+    const int pages = int(r.pages.size());
+    ASSERT_GT(pages, 15);
+    QSet<int> drawn;
+    QObject::connect(view.preview(), &PageView::pageDrawn, [&](int page) { drawn.insert(page); });
+    view.setReport(std::move(r));
+    view.preview()->fitToWidth();
+    view.preview()->viewport()->grab();
+    EXPECT_TRUE(drawn.contains(0));
+    EXPECT_LE(drawn.size(), 2);
+    drawn.clear();
+    view.preview()->setCurrentPage(pages);
+    EXPECT_EQ(view.preview()->currentPage(), pages);
+    view.preview()->viewport()->grab();
+    EXPECT_TRUE(drawn.contains(pages - 1));
+    EXPECT_LE(drawn.size(), 2);
+    // The printer gets every sheet, drawn or not.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path("printed.pdf"));
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    view.printTo(printer);
+    EXPECT_EQ(pdfPages(path("printed.pdf")), pages);
+    // A page range prints that range.
+    printer.setOutputFileName(path("range.pdf"));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 4);
+    view.printTo(printer);
+    EXPECT_EQ(pdfPages(path("range.pdf")), 3);
 }
 
 TEST_F(ReportViewTest, ExportsWriteWholeFilesAndReportFailures) {
@@ -81,6 +130,22 @@ TEST_F(ReportViewTest, ExportsWriteWholeFilesAndReportFailures) {
     EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Не удалось записать файл")));
 }
 
+// The preview window hears the view's page changes: a view being destroyed
+// inside the window's destructor must not call the half-destroyed window.
+TEST_F(ReportViewTest, AViewBeingDestroyedTellsNoOneOfItsPages) {
+    auto view = std::make_unique<ReportView>();
+    view->setReport(protocol(2, 6));
+    view->resize(900, 400);
+    view->show();
+    QScrollBar* bar = view->graphicsView()->verticalScrollBar();
+    bar->setValue(bar->maximum());  // dropping the sheets then moves the bar
+    QObject listener;
+    int told = 0;
+    QObject::connect(view.get(), &ReportView::pageChanged, &listener, [&told] { ++told; });
+    view.reset();
+    EXPECT_EQ(told, 0);
+}
+
 TEST_F(ReportViewTest, PreviewWindowOffersOnlyPrintExportZoomAndPages) {
     ReportPreviewDialog dialog(protocol(2, 6));
     dialog.resize(1100, 700);
@@ -92,6 +157,13 @@ TEST_F(ReportViewTest, PreviewWindowOffersOnlyPrintExportZoomAndPages) {
                                     "Страница целиком", "Первая", "Предыдущая", "Следующая", "Последняя"}));
     EXPECT_EQ(dialog.view()->pageCount(), dialog.view()->preview()->pageCount());
     keepShot(dialog, "preview-window.png");
+    // The window opens on the top of the first sheet, and stays there as it is resized.
+    QScrollBar* bar = dialog.view()->graphicsView()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->minimum());
+    dialog.resize(1400, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->minimum());
+    EXPECT_EQ(dialog.view()->preview()->currentPage(), 1);
 }
 
 }  // namespace

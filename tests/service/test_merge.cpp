@@ -266,17 +266,218 @@ TEST_F(MergeTest, BrokenFilesLeaveTheDatabaseAsItWas) {
 
 TEST_F(MergeTest, FailedInsertKeepsTheOldBranch) {
     c().exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, GR3) VALUES (1002, 18, 0, 5, 1, 0, 99)"));
+    // The database refuses the second row as it is inserted.
+    c().execScript(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON T_DATA WHEN NEW.ID_ROW = 2"
+                                  " BEGIN SELECT RAISE(ABORT, 'row refused'); END;"));
     const Rows before = branchRows(c(), 1002);
-    const QString twice = QStringLiteral("<Row ID=\"1\" VO=\"0\" DIC_VAL=\"0\"><Column Field=\"GR3\">1</Column></Row>");
-    const QString data = QStringLiteral("<Sections INSTITUTION_ID=\"1002\"><Section ID=\"5\">") + twice + twice +
-                         QStringLiteral("</Section></Sections>");
+    const QString data = QStringLiteral(
+        "<Sections INSTITUTION_ID=\"1002\"><Section ID=\"5\">"
+        "<Row ID=\"1\" VO=\"0\" DIC_VAL=\"0\"><Column Field=\"GR3\">1</Column></Row>"
+        "<Row ID=\"2\" VO=\"0\" DIC_VAL=\"0\"><Column Field=\"GR3\">1</Column></Row></Section></Sections>");
     auto w = window();
     msg::Recorder rec;
     w->chooseFile(packed(document(institution(1002, QStringLiteral("Новый")), data)));
     rec.script({Answer::Yes});
-    EXPECT_THROW(w->dxBarButtonReloadDataOUClick(), db::Error);
+    try {
+        w->dxBarButtonReloadDataOUClick();
+        ADD_FAILURE() << "replaced";
+    } catch (const db::Error& e) {
+        // What failed and what to do, in Russian, then the engine's own words.
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Данные филиала Новый в БД не заменены: "))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("row refused")));
+        EXPECT_TRUE(e.text().endsWith(QStringLiteral("В БД остались прежние данные филиала. Устраните причину ошибки и "
+                                                     "повторите загрузку.")));
+    }
     EXPECT_EQ(branchRows(c(), 1002), before);
     EXPECT_EQ(rec.messages().size(), 1u);  // the question, no success notice
+}
+
+TEST_F(MergeTest, ValuesTheTablesCannotHoldAreRefusedWhileReading) {
+    const QString longName = QString(254, QChar(0x0416)) + QStringLiteral("😀");  // 255 characters
+    const auto inst = [](const QString& fields) {
+        return QStringLiteral("<Institution><ID>1002</ID><PARENT_ID>0</PARENT_ID>%1</Institution>").arg(fields);
+    };
+    const auto rows = [](const QString& rows, qint64 id = 1002, int section = 5) {
+        return QStringLiteral("<Sections INSTITUTION_ID=\"%1\"><Section ID=\"%2\">%3</Section></Sections>")
+            .arg(id)
+            .arg(section)
+            .arg(rows);
+    };
+    const auto row = [](int id, const QString& attrs = {}, const QString& columns = {}) {
+        return QStringLiteral("\n<Row ID=\"%1\" VO=\"0\" DIC_VAL=\"0\"%2>%3</Row>").arg(id).arg(attrs, columns);
+    };
+    struct Case {
+        const char* what;
+        QString institution;
+        QString data;
+        const char* refusal;  // nullptr: merged
+    };
+    const std::vector<Case> cases = {
+        {"name too long", inst(QStringLiteral("<NAME>%1Ж</NAME>").arg(longName)), {},
+         "строка 3: значение элемента NAME длиннее 255 символов (256)"},
+        {"OKPO too long", inst(QStringLiteral("\n<OKPO>123456789</OKPO>")), {},
+         "строка 4: значение элемента OKPO длиннее 8 символов (9)"},
+        {"integer out of range", inst(QStringLiteral("<VID_OU>2147483648</VID_OU>")), {},
+         "строка 3: значение 2147483648 элемента VID_OU вне допустимого диапазона от -2147483648 до 2147483647"},
+        {"row twice", inst({}), rows(row(1) + row(2) + row(1)),
+         "строка 7: строка данных (раздел 5, строка 1, форма обучения 0, DIC_VAL 0) повторяется: она уже есть в строке 5 "
+         "файла"},
+        {"rows twice of another organisation", inst({}), rows(row(1) + row(1), 999), nullptr},
+        {"section out of range", inst({}), rows(row(1), 1002, 70000),
+         "строка 5: строка данных (раздел 70000, строка 1, форма обучения 0, DIC_VAL 0): номер раздела вне допустимого "
+         "диапазона от 0 до 65535"},
+        {"section out of range of another organisation", inst({}), rows(row(1), 999, 70000), nullptr},
+        {"form of study out of range", inst({}),
+         rows(QStringLiteral("\n<Row ID=\"1\" VO=\"-2147483649\" DIC_VAL=\"0\"/>")),
+         "строка 5: строка данных (раздел 5, строка 1, форма обучения -2147483649, DIC_VAL 0): форма обучения вне "
+         "допустимого диапазона"},
+        {"figure too large", inst({}), rows(row(1, {}, QStringLiteral("<Column Field=\"GR7\">1,5E308</Column>"))),
+         "строка 5: строка данных (раздел 5, строка 1, форма обучения 0, DIC_VAL 0): значение поля GR7 по модулю больше "
+         "1E308"},
+        {"programme code too long", inst({}), rows(row(1, QStringLiteral(" KOD=\"%1\"").arg(QString(51, u'К'))), 999, 44),
+         "строка 5: строка данных (раздел 44, строка 1, форма обучения 0, DIC_VAL 0): атрибут KOD длиннее 50 символов (51)"},
+        {"programme name too long", inst({}),
+         rows(row(1, QStringLiteral(" NAME=\"%1\"").arg(QString(256, u'Н'))), 1002, 44),
+         "строка 5: строка данных (раздел 44, строка 1, форма обучения 0, DIC_VAL 0): атрибут NAME длиннее 255 символов "
+         "(256)"},
+        {"programme value out of range", inst({}),
+         rows(row(1, {}, QStringLiteral("<Column Field=\"GR9\">-2147483649</Column>")), 1002, 44),
+         "строка 5: строка данных (раздел 44, строка 1, форма обучения 0, DIC_VAL 0): значение поля GR9 вне допустимого "
+         "диапазона от -2147483648 до 2147483647"},
+        {"longest name, a surrogate pair counting one", inst(QStringLiteral("<NAME>%1</NAME>").arg(longName)), {}, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const Rows before = branchRows(c(), 1002);
+        const QByteArray doc = (QStringLiteral("<Report>\n<Institutions>\n") + k.institution +
+                                QStringLiteral("</Institutions>\n<Data>") + k.data + QStringLiteral("</Data></Report>"))
+                                   .toUtf8();
+        auto w = window();
+        msg::Recorder rec;
+        if (!k.refusal) {
+            w->chooseFile(packed(doc));
+            rec.script({Answer::Yes});
+            EXPECT_TRUE(w->dxBarButtonReloadDataOUClick());
+            continue;
+        }
+        try {
+            w->chooseFile(packed(doc));
+            ADD_FAILURE() << "read";
+        } catch (const std::exception& e) {
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Данные филиала не загружены из файла "))) << e.what();
+            EXPECT_TRUE(text.contains(QStringLiteral("Файл db1trlf.xml, ") + QString::fromUtf8(k.refusal))) << e.what();
+            EXPECT_TRUE(text.endsWith(QStringLiteral("База данных не изменена. Выберите файл db1trlf.zip, сформированный "
+                                                     "программой филиала, или попросите филиал сформировать его заново.")));
+        }
+        // Refused before the question: nothing was asked, nothing is loaded, nothing changed.
+        EXPECT_TRUE(rec.messages().empty());
+        EXPECT_TRUE(w->file().organisations.empty());
+        EXPECT_FALSE(w->replaceEnabled());
+        EXPECT_TRUE(branchRows(c(), 1002) == before);
+    }
+    EXPECT_EQ(c().scalar(QStringLiteral("SELECT NAME FROM T_INSTITUTION WHERE ID = 1002")).toString(), longName);
+}
+
+TEST_F(MergeTest, EveryFieldTakesWhatItsColumnHolds) {
+    // Text fields of the organisation and the characters their columns hold.
+    const std::vector<std::pair<const char*, int>> fields = {
+        {"NAME", 255},   {"OKPO", 8},        {"OKATO", 50},           {"OKFS", 50},
+        {"OKOPF", 50},   {"OKOGU", 50},      {"Vedomst", 255},        {"TER", 5},
+        {"OKIN", 2},     {"POST", 255},      {"Leader_Fio", 100},     {"Leader_Position", 100},
+        {"Leader_Tel", 100}, {"Website", 50}, {"Email", 50},          {"inn", 50},
+        {"org_type", 50}, {"Responsible_Position", 100}, {"Responsible_Fio", 100}, {"Responsible_Tel", 100},
+        {"YEAR_REORG", 255}, {"DOC_REORG", 255},
+    };
+    QString fits, beyond;
+    for (const auto& [field, n] : fields) fits += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(field), QString(n, u'я'));
+    auto w = window();
+    msg::Recorder rec;
+    w->chooseFile(packed(document(QStringLiteral("<Institution><ID>1002</ID>%1<NAME_FULL>%2</NAME_FULL></Institution>")
+                                      .arg(fits, QString(5000, u'п')),
+                                  {})));
+    rec.script({Answer::Yes});
+    ASSERT_TRUE(w->dxBarButtonReloadDataOUClick());
+    for (const auto& [field, n] : fields) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(c().scalar(QStringLiteral("SELECT length(%1) FROM T_INSTITUTION WHERE ID = 1002").arg(QLatin1String(field)))
+                      .toInt(),
+                  n);
+        rec.clear();
+        const QString one = QStringLiteral("<Institution><ID>1002</ID><%1>%2</%1></Institution>")
+                                .arg(QLatin1String(field), QString(n + 1, u'я'));
+        EXPECT_THROW(w->chooseFile(packed(document(one, {}))), std::exception);
+        EXPECT_TRUE(rec.messages().empty());
+    }
+}
+
+TEST_F(MergeTest, DocumentOverTheCapIsRefusedNamingTheFileAndTheLimit) {
+    // An archive whose entry claims 600 MB: both headers carry the size.
+    QFile f(packed(document(institution(1002, QStringLiteral("Филиал")), {})));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const quint32 claimed = 600u * 1000 * 1000;
+    for (const auto& [signature, offset] : {std::pair<QByteArray, int>{QByteArray("PK\x03\x04", 4), 22},
+                                            std::pair<QByteArray, int>{QByteArray("PK\x01\x02", 4), 24}}) {
+        const qsizetype at = bytes.indexOf(signature);
+        ASSERT_GE(at, 0);
+        for (int b = 0; b < 4; ++b) bytes[at + offset + b] = char(claimed >> (8 * b) & 0xFF);
+    }
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    auto w = window();
+    msg::Recorder rec;
+    try {
+        w->chooseFile(f.fileName());
+        ADD_FAILURE() << "read";
+    } catch (const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Данные филиала не загружены из файла "))) << e.what();
+        EXPECT_TRUE(text.contains(QStringLiteral("db1trlf.xml"))) << e.what();
+        EXPECT_TRUE(text.contains(QStringLiteral("536870912"))) << e.what();
+    }
+    EXPECT_TRUE(rec.messages().empty());
+    EXPECT_FALSE(w->replaceEnabled());
+}
+
+TEST_F(MergeTest, ReadsTheEntryNamedForTheDocumentElseTheFirst) {
+    const QByteArray good = document(institution(1002, QStringLiteral("Филиал")), {});
+    const QByteArray broken = "<Report><Institutions>";
+    const QString pw = settings::archivePassword();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<QString, QByteArray>> entries;
+        const char* refusal;  // the entry named in the message; nullptr: read
+    };
+    const std::vector<Case> cases = {
+        {"named entry second", {{QStringLiteral("readme.xml"), broken}, {QStringLiteral("DB1TRLF.XML"), good}}, nullptr},
+        {"named entry broken", {{QStringLiteral("readme.xml"), good}, {QStringLiteral("db1trlf.xml"), broken}}, "db1trlf.xml"},
+        {"no named entry: the first", {{QStringLiteral("branch.xml"), good}, {QStringLiteral("other.xml"), broken}}, nullptr},
+        {"first entry broken", {{QStringLiteral("branch.xml"), broken}, {QStringLiteral("other.xml"), good}}, "branch.xml"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString p = path(QStringLiteral("entries.zip"));
+        QFile::remove(p);
+        zip::Writer z(p, zip::OpenMode::Truncate);
+        for (const auto& [name, bytes] : k.entries) z.add(name, bytes, pw);
+        z.commit();
+        auto w = window();
+        msg::Recorder rec;
+        if (!k.refusal) {
+            w->chooseFile(p);
+            EXPECT_TRUE(w->replaceEnabled());
+            continue;
+        }
+        try {
+            w->chooseFile(p);
+            ADD_FAILURE() << "read";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Документ %1 ").arg(QLatin1String(k.refusal))))
+                << e.what();
+        }
+    }
 }
 
 TEST_F(MergeTest, FailedConnectionAtShowIsReportedAndTheWindowGoesOn) {

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace trelon::fixture {
 
@@ -43,6 +45,54 @@ QString makeDatabase(const QString& folder, Kind kind, int release, int major) {
     o.release = release;
     o.major = major;
     return makeDatabase(folder, o);
+}
+
+std::vector<int> breakdownParents(int section) {
+    if (section >= 8 && section <= 11) return {1, 2, 3};
+    if (section == 12) return {2, 3, 5, 6};
+    if (section >= 15 && section <= 17) return {2};
+    if (section == 37) return {1};
+    return {};
+}
+
+void fillFigures(db::Connection& c, qint64 id, int breakdown, int programmes) {
+    db::Transaction t(c);
+    std::vector<std::pair<int, int>> rows;  // section, row
+    db::Query r = c.prepare(QStringLiteral(
+        "SELECT ID_SECTION, ID_ROW_NUM FROM T_FORM_ROW WHERE ID_FORM = 18 AND ID_SECTION NOT IN (2, 4, 44)"
+        " ORDER BY ID_SECTION, ID_ROW_NUM"));
+    while (r.next()) rows.emplace_back(int(r.integerValue(0)), int(r.integerValue(1)));
+
+    QString insert = QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL");
+    QString marks = QStringLiteral("?1, 18, ?2, ?3, ?4, ?5");
+    for (int n = 0; n < 32; ++n) {
+        insert += QStringLiteral(", GR%1").arg(n + 3);
+        marks += QStringLiteral(", ?%1").arg(n + 6);
+    }
+    db::Query ins = c.prepare(insert + QStringLiteral(") VALUES (") + marks + QLatin1Char(')'));
+    qint64 k = id * 7919;  // each organisation its own figures
+    auto add = [&](int vo, int section, int row, int dic) {
+        QVariantList v{id, vo, section, row, dic};
+        for (int n = 0; n < 32; ++n, ++k) v.push_back(k % 5 == 0 ? double(k * 37 % 2000) + 0.5 : double(k * 53 % 9000));
+        ins.bindAll(v);
+        ins.exec();
+        ins.reset();
+    };
+    for (const auto& [section, row] : rows) {
+        const bool byVo = section >= 8 && section <= 12;
+        for (const int vo : byVo ? std::vector<int>{1, 3, 5} : std::vector<int>{0}) {
+            add(vo, section, row, 0);
+            const auto parents = breakdownParents(section);
+            if (std::find(parents.begin(), parents.end(), row) != parents.end())
+                for (int d = 1; d <= breakdown; ++d) add(vo, section, row, 4000 + d);
+        }
+    }
+    for (int p = 1; p <= programmes; ++p)
+        c.exec(QStringLiteral("INSERT INTO T_POV_KVAL (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, KOD,"
+                              " NAME, GR4, GR5, GR6, GR7, GR8, GR9)"
+                              " VALUES (?1, 18, 0, 44, 1, 1, ?2, ?3, 12, 3, 4, 5, 6, 7)"),
+               {id, QStringLiteral("П-%1").arg(p), QStringLiteral("Программа повышения квалификации %1").arg(p)});
+    t.commit();
 }
 
 QString writeNonDatabase(const QString& folder, const QString& fileName) {

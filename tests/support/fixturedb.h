@@ -3,6 +3,8 @@
 // keyed with the build's password. Tests compare contents, never bytes.
 #include <QString>
 
+#include <vector>
+
 namespace trelon::fixture {
 
 enum Kind { Head = 0, Branch = 1 };
@@ -40,5 +42,23 @@ QString makeDamagedDatabase(const QString& folder, qint64 organisation);
 
 // The folder of the database sources (db/ of the source tree).
 QString sourceFolder();
+
+}  // namespace trelon::fixture
+
+namespace trelon::db {
+class Connection;
+}
+
+namespace trelon::fixture {
+
+// Fixed rows of a classifier section under which breakdown rows stand.
+std::vector<int> breakdownParents(int section);
+
+// Figures of organisation `id` as a fully filled form has them, for
+// benchmarks: every layout row of form 18 (forms of study 1, 3, 5 in sections
+// 2.4.1 to 2.4.5, else 0; not sections 1.2, 1.4 and 7.4 доп.), `breakdown`
+// classifier rows under each row that has them, and `programmes` rows of
+// section 7.4 доп. Values are mostly whole, some with one decimal.
+void fillFigures(db::Connection& c, qint64 id, int breakdown, int programmes);
 
 }  // namespace trelon::fixture

@@ -1,4 +1,9 @@
-// Speed of the rules for fully filled organisations.
+// The rules' share of the control run and the gates: one fully filled
+// organisation's rows in memory to its error rows, a benchmark. The floor
+// from the same run locates every cell the rules read and reads its value,
+// with no test and no text. The whole command, with the database and the
+// protocol drawn, is measured in bench_control.
+#include "catalogue.h"
 #include "figures.h"
 
 #include <benchmark/benchmark.h>
@@ -30,26 +35,49 @@ Org filled(bool random) {
     return org;
 }
 
-void runAll(benchmark::State& state, bool random, int organisations) {
+void rules(benchmark::State& state, bool random) {
     const Org org = filled(random);
     const std::vector<FigureRow> specs = org.specialities();
     const std::vector<FigureRow> rows = org.figures().rows();
     std::size_t errors = 0;
     for (auto _ : state) {
-        for (int i = 0; i < organisations; ++i) {
-            const Figures fixed(rows);
-            evaluate({100 + i, 18}, fixed, specs, [&](const ErrorRow&) { ++errors; });
-        }
+        const Figures fixed(rows);
+        evaluate({100, 18}, fixed, specs, [&](const ErrorRow&) { ++errors; });
     }
-    state.counters["errors/org"] = double(errors) / double(state.iterations()) / organisations;
+    state.counters["errors"] = double(errors) / double(state.iterations());
 }
 
-void OneOrganisationRandom(benchmark::State& s) { runAll(s, true, 1); }
-void OneOrganisationZeros(benchmark::State& s) { runAll(s, false, 1); }
-void HundredOrganisationsRandom(benchmark::State& s) { runAll(s, true, 100); }
+void BM_RulesOfOneOrganisationRandom(benchmark::State& s) { rules(s, true); }
+void BM_RulesOfOneOrganisationZeros(benchmark::State& s) { rules(s, false); }
+
+// The floor: the same rows indexed, and every cell of every check located and read.
+void BM_Floor(benchmark::State& state) {
+    const Org org = filled(true);
+    const std::vector<FigureRow> specs = org.specialities();
+    const std::vector<FigureRow> rows = org.figures().rows();
+    std::vector<rules::CheckInfo::Cell> cells;
+    for (int s : rules::sectionsWithRules())
+        for (const rules::CheckInfo& ci : rules::enumerateChecks(*rules::sectionProgram(s)))
+            cells.insert(cells.end(), ci.cells.begin(), ci.cells.end());
+    std::vector<int> specialityColumns;
+    for (const rules::CheckInfo& ci : rules::enumerateChecks(rules::specialityProgram()))
+        if (ci.voId == 1 && ci.strk == 1)
+            for (const auto& cell : ci.cells) specialityColumns.push_back(cell.col);
+    double sum = 0;
+    for (auto _ : state) {
+        const Figures fixed(rows);
+        for (const auto& cell : cells)
+            if (const FigureRow* r = fixed.find(cell.vo, cell.section, cell.row))
+                if (cell.col >= kFirstColumn && cell.col <= kLastColumn) sum += r->value(cell.col);
+        for (const FigureRow& r : specs)
+            for (int col : specialityColumns) sum += r.value(col);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["cells"] = double(cells.size() + specs.size() * specialityColumns.size());
+}
 
 }  // namespace
 
-BENCHMARK(OneOrganisationRandom)->Unit(benchmark::kMillisecond);
-BENCHMARK(OneOrganisationZeros)->Unit(benchmark::kMillisecond);
-BENCHMARK(HundredOrganisationsRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RulesOfOneOrganisationRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RulesOfOneOrganisationZeros)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond);

@@ -184,6 +184,48 @@ TEST_F(FrmDataTest, ToolbarFollowsTheKindOfDatabaseAndTheSelectedOrganisation) {
     EXPECT_EQ(v5->currentIndex(), cell(v5, 3, 4));
 }
 
+// The list holds names cut at 50 characters; the drop-down and the tool tip
+// show them whole.
+TEST_F(FrmDataTest, TheChooserShowsWholeNamesInItsTreeAndToolTip) {
+    const QString head = QStringLiteral("Федеральное государственное бюджетное образовательное учреждение высшего "
+                                        "образования «Северный университет»");
+    const QString branch = QStringLiteral("Филиал федерального государственного бюджетного образовательного "
+                                          "учреждения в городе Заречном");
+    openWindow(fixture::Head,
+               QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES (1000, 1000, ?1), (1001, 1000, ?2)"),
+               {head, branch}, QSize(1200, 800));
+    auto* chooser = w->findChild<OrgChooser*>(QStringLiteral("List_Inst"));
+    EXPECT_EQ(chooser->text(), head.left(50));
+    EXPECT_EQ(chooser->toolTip(), head);
+    chooser->dropDown();
+    QTreeView* tree = chooser->tree();
+    const QModelIndex root = tree->model()->index(0, 0);
+    const QModelIndex child = tree->model()->index(0, 0, root);
+    EXPECT_EQ(root.data().toString(), head);
+    EXPECT_EQ(child.data().toString(), branch);
+    EXPECT_EQ(child.data(Qt::ToolTipRole).toString(), branch);
+    tree->setCurrentIndex(child);
+    chooser->closeUp(true);
+    QApplication::processEvents();
+    EXPECT_EQ(chooser->text(), head.left(50) + "." + branch.left(50));
+    EXPECT_EQ(chooser->toolTip(), head + "." + branch);
+    EXPECT_EQ(w->workspace().selectedOrganisation()->name, branch.left(50));
+}
+
+// Every item of the bar shows a picture; "Печатные формы" a printer (the
+// theme's, else the one of Qt's print preview).
+TEST_F(FrmDataTest, ThePrintoutsMenuShowsAPrinterLikeItsNeighboursShowTheirs) {
+    open();
+    for (const char* name : {"dxBarButtonInfo", "dxBarSubItem5", "dxBarSubItem1", "dxBarSubItem2", "dxBarSubItem3",
+                             "dxBarSubItem4", "dxBarLargeButton9"}) {
+        EXPECT_FALSE(w->action(QString::fromLatin1(name))->icon().isNull()) << name;
+    }
+    const QIcon printer = QIcon::fromTheme(
+        QStringLiteral("document-print"), QIcon(QStringLiteral(":/qt-project.org/dialogs/qprintpreviewdialog/images/printer-32.png")));
+    ASSERT_FALSE(printer.isNull());
+    EXPECT_EQ(w->action(QStringLiteral("dxBarSubItem2"))->icon().pixmap(32).toImage(), printer.pixmap(32).toImage());
+}
+
 TEST_F(FrmDataTest, ABranchDatabaseShowsItsOwnMenu) {
     open(fixture::Branch);
     EXPECT_FALSE(w->action("dxBarSubItem5")->isVisible());

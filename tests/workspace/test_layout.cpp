@@ -112,3 +112,50 @@ TEST(HeaderLayout, LeavesNeverMergeAndDifferentParentsSplit) {
 }
 
 }  // namespace
+
+TEST(HeaderLayout, TheFormsLineBreakHyphensAreJoinedOnScreen) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"поступив- ших в рамках целевого приема", "поступивших в рамках целевого приема"},
+        {"Класси- фикатор", "Классификатор"},
+        {"по резуль- татам ЕГЭ и дополни- тельных испытаний***", "по результатам ЕГЭ и дополнительных испытаний***"},
+        {"ассистентура- стажировка", "ассистентура-стажировка"},
+        {"Энерго- и теплотехника", "Энерго- и теплотехника"},
+        {"из гр.8 - выпуск докторантов", "из гр.8 - выпуск докторантов"},
+        {"(сумма гр. 5-11, сумма гр. 13-16)", "(сумма гр. 5-11, сумма гр. 13-16)"},
+        {"Код по ОКЕИ: единица - 642, человек-792", "Код по ОКЕИ: единица - 642, человек-792"},
+    };
+    for (const auto& [title, shown] : cases) EXPECT_EQ(screenTitle(QString::fromUtf8(title)), QString::fromUtf8(shown)) << title;
+    // The cells of a header carry the joined text.
+    const HeaderLayout h = layoutHeader({"Средний балл ЕГЭ|поступив- ших в рамках целевого приема|31"});
+    ASSERT_EQ(h.cells.size(), 3u);
+    EXPECT_EQ(h.cells[1].text, "поступивших в рамках целевого приема");
+}
+
+// A text of n characters is n·10 wide and wraps by whole widths.
+int fakeLines(const QString& text, int width) { return (int(text.size()) * 10 + width - 1) / width; }
+
+TEST(HeaderLayout, RowsAreAsTallAsTheirCellsNeedAndCutAlikeUnderALimit) {
+    struct Case {
+        const char* what;
+        QStringList titles;
+        int maxHeight;
+        std::vector<int> rows;
+        int cutAt;
+    };
+    const QStringList spanned = {"Очень длинный заголовок столбца|5", "Принято|всего|6"};
+    const Case cases[] = {
+        {"each row as its tallest cell", {"Принято|всего|3", "Принято|из них всего|4"}, 0, {14, 24, 14}, 0},
+        {"a cell over two rows gives its excess to the lower one", spanned, 0, {14, 60, 14}, 0},
+        {"room enough: nothing cut", spanned, 88, {14, 60, 14}, 0},
+        {"the most lines a row that fit", spanned, 60, {14, 30, 14}, 2},
+        {"one line a row at the least", spanned, 10, {14, 14, 14}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HeaderHeights h = headerHeights(layoutHeader(c.titles), {50, 80}, fakeLines, 10, 4, c.maxHeight);
+        EXPECT_EQ(h.rows, c.rows);
+        EXPECT_EQ(h.cutAt, c.cutAt);
+    }
+    // A hidden column (width 0) asks for nothing.
+    EXPECT_EQ(headerHeights(layoutHeader(spanned), {0, 80}, fakeLines, 10, 4).rows, (std::vector<int>{14, 14, 14}));
+}

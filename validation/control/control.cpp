@@ -1,37 +1,94 @@
 #include "control.h"
 
 #include "db.h"
-#include "figures.h"
 #include "messages.h"
-#include "outputset.h"
 #include "protocol.h"
 #include "report_db.h"
 #include "store.h"
 
-#include <set>
+#include <algorithm>
+#include <optional>
 
 namespace trelon::control {
 
-bool hasFixedRowData(db::Connection& c, qint64 organisation, int form) {
-    // The one definition of "a row with data" is the output file's.
-    for (const exchange::FigureRow& r : exchange::readOrganisationRows(c, organisation, form).data)
-        if (r.key.dic == 0 && r.hasPositiveSum()) return true;
-    return false;
+namespace {
+
+struct Institution {
+    qint64 id = 0;
+    QString name;
+};
+
+// The organisations of T_INSTITUTION in ascending ID.
+std::vector<Institution> institutions(db::Connection& c) {
+    db::Query q = c.prepare(QStringLiteral("SELECT ID, NAME FROM T_INSTITUTION ORDER BY ID"));
+    std::vector<Institution> out;
+    while (q.next()) out.push_back({q.integerValue(0), q.value(1).toString()});
+    return out;
 }
 
-std::vector<RequiredSection> missingRequiredSections(db::Connection& c, qint64 organisation, int form) {
-    std::set<qint64> filled;
-    for (const exchange::FigureRow& r : exchange::readOrganisationRows(c, organisation, form).data)
-        if (r.hasPositiveSum()) filled.insert(r.key.section);
+std::optional<Institution> institution(db::Connection& c, qint64 id) {
+    db::Query q = c.prepare(QStringLiteral("SELECT ID, NAME FROM T_INSTITUTION WHERE ID = ?1"));
+    q.bind(1, id);
+    if (!q.next()) return std::nullopt;
+    return Institution{q.integerValue(0), q.value(1).toString()};
+}
+
+// T_ERROR emptied and refilled organisation by organisation in one
+// transaction: a sync per organisation would cost more than the rules. On a
+// failure the rows made before it stay for the user to see.
+class RuleRun {
+public:
+    RuleRun(db::Connection& c, int form) : c_(c), t_(c), form_(form) { validation::clearErrors(c); }
+    void check(qint64 id, validation::OrganisationRows rows) {
+        try {
+            written_ += validation::checkOrganisation(c_, {id, form_}, std::move(rows));
+        } catch (...) {
+            try {
+                t_.commit();
+            } catch (const db::Error&) {
+            }
+            throw;
+        }
+    }
+    int finish() {
+        t_.commit();
+        return written_;
+    }
+
+private:
+    db::Connection& c_;
+    db::Transaction t_;
+    int form_;
+    int written_ = 0;
+};
+
+}  // namespace
+
+bool hasFixedRowData(db::Connection& c, qint64 organisation, int form) {
+    return validation::loadFigures(c, organisation, form).fixedData;
+}
+
+std::vector<RequiredSection> missingRequiredSections(db::Connection& c, const validation::OrganisationRows& rows,
+                                                     int form) {
     db::Query q = c.prepare(QStringLiteral(
         "SELECT ID_SECTION, NAME_SHORT FROM T_SECTION WHERE ID_FORM = ?1 AND InRep = 1 ORDER BY ID_SECTION"));
     q.bind(1, form);
-    std::vector<RequiredSection> missing;
+    std::vector<RequiredSection> required;
+    std::vector<int> ids;
     while (q.next()) {
-        const int id = q.value(0).toInt();
-        if (!filled.count(id)) missing.push_back({id, q.value(1).toString()});
+        required.push_back({q.value(0).toInt(), q.value(1).toString()});
+        ids.push_back(required.back().id);
     }
+    std::sort(ids.begin(), ids.end());
+    const std::vector<int> filled = validation::sectionsWithData(c, rows, ids);
+    std::vector<RequiredSection> missing;
+    for (const RequiredSection& r : required)
+        if (!std::binary_search(filled.begin(), filled.end(), r.id)) missing.push_back(r);
     return missing;
+}
+
+std::vector<RequiredSection> missingRequiredSections(db::Connection& c, qint64 organisation, int form) {
+    return missingRequiredSections(c, validation::loadFigures(c, organisation, form), form);
 }
 
 QString sectionList(const std::vector<RequiredSection>& sections) {
@@ -41,22 +98,10 @@ QString sectionList(const std::vector<RequiredSection>& sections) {
 }
 
 int runRules(db::Connection& c, const std::vector<qint64>& organisations, int form) {
-    // One transaction: a sync per organisation would cost more than the rules.
-    db::Transaction t(c);
-    validation::clearErrors(c);
-    int written = 0;
-    try {
-        for (qint64 id : organisations) written += validation::checkOrganisation(c, {id, form});
-    } catch (...) {
-        // The rows made before the failure stay for the user to see.
-        try {
-            t.commit();
-        } catch (const db::Error&) {
-        }
-        throw;
-    }
-    t.commit();
-    return written;
+    validation::FigureReader reader(c, form);
+    RuleRun run(c, form);
+    for (qint64 id : organisations) run.check(id, reader.read(id));
+    return run.finish();
 }
 
 bool hasErrors(db::Connection& c, int form) {
@@ -85,12 +130,15 @@ report::Dataset organisationProtocol(db::Connection& c, qint64 organisation, int
 }  // namespace
 
 PanelChange controlRun(db::Connection& c, const Context& ctx) {
-    if (!hasFixedRowData(c, ctx.organisation, ctx.form)) {
-        runRules(c, {}, ctx.form);  // the errors of every organisation go all the same
+    validation::OrganisationRows rows = validation::loadFigures(c, ctx.organisation, ctx.form);
+    RuleRun run(c, ctx.form);  // the errors of every organisation go all the same
+    if (!rows.fixedData) {
+        run.finish();
         msg::errorWarning(text::NoFigures);
         return {};
     }
-    runRules(c, {ctx.organisation}, ctx.form);
+    run.check(ctx.organisation, std::move(rows));
+    run.finish();
     return reportErr(c, ctx);
 }
 
@@ -101,34 +149,50 @@ PanelChange reportErr(db::Connection& c, const Context& ctx) {
     return {PanelChange::Close, {}};
 }
 
-GateResult checkOutputXML(db::Connection& c, const Context& ctx) {
+GateResult checkOutputXML(db::Connection& c, const Context& ctx, const RowsRead& read) {
     const qint64 head = ctx.parent;
-    if (!exchange::organisationHasData(c, head, ctx.form)) {
+    const std::vector<Institution> all = institutions(c);
+    const auto headAt = std::find_if(all.begin(), all.end(), [&](const Institution& i) { return i.id == head; });
+    validation::FigureReader reader(c, ctx.form);
+    validation::OrganisationRows headRows;
+    if (headAt != all.end()) headRows = reader.read(head);
+    if (headAt == all.end() || !headRows.anyData) {
         msg::notice(text::OutputNoHeadData, msg::Icon::Warning);
         return {};
     }
-    const std::vector<RequiredSection> missing = missingRequiredSections(c, head, ctx.form);
+    const std::vector<RequiredSection> missing = missingRequiredSections(c, headRows, ctx.form);
     if (!missing.empty()) {
         msg::notice(text::OutputMissingSections + sectionList(missing), msg::Icon::Warning);
         return {};
     }
-    // Exactly the organisations the output file will carry.
-    runRules(c, exchange::organisationsWithData(c, ctx.form), ctx.form);
-    if (hasErrors(c, ctx.form)) {
+    // Exactly the organisations the output file will carry: of T_INSTITUTION, with data.
+    RuleRun run(c, ctx.form);
+    for (const Institution& o : all) {
+        validation::OrganisationRows rows = o.id == head ? std::move(headRows) : reader.read(o.id);
+        if (read) read(o.id, o.name, rows);
+        if (rows.anyData) run.check(o.id, std::move(rows));
+    }
+    if (run.finish() > 0) {
         msg::notice(text::OutputErrors, msg::Icon::Warning);
         return {false, show(openProtocol(c, ProtocolQueryAll, {QString::number(ctx.form)}))};
     }
     return {true, {}};
 }
 
-GateResult checkOutputXMLforFIL(db::Connection& c, const Context& ctx) {
+GateResult checkOutputXMLforFIL(db::Connection& c, const Context& ctx, const RowsRead& read) {
     const qint64 branch = ctx.organisation;
-    if (!exchange::organisationHasData(c, branch, ctx.form)) {
+    const std::optional<Institution> inst = institution(c, branch);
+    validation::OrganisationRows rows =
+        inst ? validation::loadFigures(c, branch, ctx.form) : validation::OrganisationRows{};
+    if (!inst || !rows.anyData) {
         msg::notice(text::BranchNoData, msg::Icon::Warning);
         return {};
     }
-    runRules(c, {branch}, ctx.form);
-    if (hasErrors(c, branch, ctx.form)) {
+    if (read) read(branch, inst->name, rows);
+    RuleRun run(c, ctx.form);
+    run.check(branch, std::move(rows));
+    const int errors = run.finish();
+    if (errors > 0) {
         msg::notice(text::BranchErrors, msg::Icon::Warning);
         return {false, show(organisationProtocol(c, branch, ctx.form))};
     }

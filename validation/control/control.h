@@ -12,10 +12,14 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace trelon::db {
 class Connection;
+}
+namespace trelon::validation {
+struct OrganisationRows;
 }
 
 namespace trelon::control {
@@ -62,6 +66,10 @@ inline const QString BranchErrors = BranchRefused + QStringLiteral("Наличи
 inline const QString ProtocolQuery = QStringLiteral("Q_Err_Rep");
 inline const QString ProtocolQueryAll = QStringLiteral("Q_Err_Rep_All_OU");
 
+// Each organisation's figures as a gate reads them (its ID and NAME, its
+// rows), once per organisation, for the orientation check after the gate.
+using RowsRead = std::function<void(qint64 id, const QString& name, const validation::OrganisationRows& rows)>;
+
 // ---- Building blocks ---------------------------------------------------------
 
 // The command's data test: a fixed or total row (DIC_VAL 0) of the form whose
@@ -77,6 +85,8 @@ struct RequiredSection {
 // The required sections of the form in which the organisation has no row
 // with data (rows of any kind and form of study), in section order.
 std::vector<RequiredSection> missingRequiredSections(db::Connection& c, qint64 organisation, int form = CurFormID);
+std::vector<RequiredSection> missingRequiredSections(db::Connection& c, const validation::OrganisationRows& rows,
+                                                     int form = CurFormID);
 // "1.1, 2.1"
 QString sectionList(const std::vector<RequiredSection>& sections);
 
@@ -107,11 +117,12 @@ PanelChange reportErr(db::Connection& c, const Context& ctx);
 // Gate before the output file: the head organisation (the selected one's
 // PARENT_ID) has data and every required section, and every organisation
 // the output file carries passes every rule. On errors the protocol of all
-// organisations is to be shown.
-GateResult checkOutputXML(db::Connection& c, const Context& ctx);
+// organisations is to be shown. Once past its data and section tests it
+// reads every organisation of T_INSTITUTION once and hands each to `read`.
+GateResult checkOutputXML(db::Connection& c, const Context& ctx, const RowsRead& read = {});
 
 // Gate before the branch data file: the selected organisation has data and
-// passes every rule.
-GateResult checkOutputXMLforFIL(db::Connection& c, const Context& ctx);
+// passes every rule; its rows go to `read`.
+GateResult checkOutputXMLforFIL(db::Connection& c, const Context& ctx, const RowsRead& read = {});
 
 }  // namespace trelon::control

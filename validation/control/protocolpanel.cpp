@@ -45,22 +45,27 @@ ProtocolPanel::ProtocolPanel(QWidget* panel, QToolBar* toolBar, report::ReportVi
     toolBar_->addSeparator();
     addButton("ToolButton1", QStringLiteral("Печать"), 0, &ProtocolPanel::ToolButton1Click);
     toolBar_->addSeparator();
-    addButton("ToolButton6", QStringLiteral("ToolButton6"), 2, &ProtocolPanel::ToolButton6Click);
+    // Export and close show their pictures only; the tool tip and the accessible name say what they do.
+    addButton("ToolButton6", QStringLiteral("Экспорт"), 2, &ProtocolPanel::ToolButton6Click, true);
     toolBar_->addSeparator();
-    addButton("ToolButton4", QStringLiteral("ToolButton4"), 1, &ProtocolPanel::ToolButton4Click);
+    addButton("ToolButton4", QStringLiteral("Закрыть"), 1, &ProtocolPanel::ToolButton4Click, true);
     toolBar_->addSeparator();
     // A click in the preview gives it the keyboard focus.
     if (QGraphicsView* v = preview_->graphicsView()) v->viewport()->installEventFilter(this);
     panel_->hide();
 }
 
-QAction* ProtocolPanel::addButton(const char* name, const QString& caption, int image, void (ProtocolPanel::*slot)()) {
+QAction* ProtocolPanel::addButton(const char* name, const QString& caption, int image, void (ProtocolPanel::*slot)(),
+                                  bool iconOnly) {
     QAction* a = toolBar_->addAction(panelImage(toolBar_->style(), image), caption);
     a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(caption);
     connect(a, &QAction::triggered, this, slot);
     if (QWidget* w = toolBar_->widgetForAction(a)) {
         w->setObjectName(QString::fromLatin1(name));
+        w->setAccessibleName(caption);
         w->setMinimumWidth(ButtonWidth);  // wider where the caption needs it
+        if (auto* b = qobject_cast<QToolButton*>(w); b && iconOnly) b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
     return a;
 }
@@ -87,21 +92,23 @@ void ProtocolPanel::dxBarButtonControlClick(db::Connection& c, const Context& ct
     msg::guarded([&] { apply(controlRun(c, ctx)); });
 }
 
-bool ProtocolPanel::runGate(GateResult (*gate)(db::Connection&, const Context&), db::Connection& c,
-                            const Context& ctx) {
+bool ProtocolPanel::runGate(GateResult (*gate)(db::Connection&, const Context&, const RowsRead&), db::Connection& c,
+                            const Context& ctx, const RowsRead& read) {
     bool pass = false;
     const bool ran = msg::guarded([&] {
-        GateResult r = gate(c, ctx);
+        GateResult r = gate(c, ctx, read);
         pass = r.pass;
         apply(std::move(r.panel));
     });
     return ran && pass;  // a gate that failed makes no file
 }
 
-bool ProtocolPanel::CheckOutputXML(db::Connection& c, const Context& ctx) { return runGate(checkOutputXML, c, ctx); }
+bool ProtocolPanel::CheckOutputXML(db::Connection& c, const Context& ctx, const RowsRead& read) {
+    return runGate(checkOutputXML, c, ctx, read);
+}
 
-bool ProtocolPanel::CheckOutputXMLforFIL(db::Connection& c, const Context& ctx) {
-    return runGate(checkOutputXMLforFIL, c, ctx);
+bool ProtocolPanel::CheckOutputXMLforFIL(db::Connection& c, const Context& ctx, const RowsRead& read) {
+    return runGate(checkOutputXMLforFIL, c, ctx, read);
 }
 
 void ProtocolPanel::apply(PanelChange change) {
@@ -137,7 +144,7 @@ void ProtocolPanel::ShowProtocol(report::Dataset rows) {
             splitter_->setSizes(sizes);
         }
     }
-    preview_->fitToWidth();
+    preview_->preview()->fitToWidth();
 }
 
 void ProtocolPanel::ToolButton1Click() {

@@ -29,9 +29,10 @@ public:
 
     // "Протокол контроля" (the caller has posted the pending edits).
     void dxBarButtonControlClick(db::Connection& c, const Context& ctx);
-    // The gates; true when the file may be made. A failure is shown and gives false.
-    bool CheckOutputXML(db::Connection& c, const Context& ctx);
-    bool CheckOutputXMLforFIL(db::Connection& c, const Context& ctx);
+    // The gates; true when the file may be made. A failure is shown and gives
+    // false. `read` sees each organisation's figures as the gate reads them.
+    bool CheckOutputXML(db::Connection& c, const Context& ctx, const RowsRead& read = {});
+    bool CheckOutputXMLforFIL(db::Connection& c, const Context& ctx, const RowsRead& read = {});
 
     // Shows the rows in the panel, replacing the protocol on display.
     void ShowProtocol(report::Dataset rows);
@@ -53,8 +54,10 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    bool runGate(GateResult (*gate)(db::Connection&, const Context&), db::Connection& c, const Context& ctx);
-    QAction* addButton(const char* name, const QString& caption, int image, void (ProtocolPanel::*slot)());
+    bool runGate(GateResult (*gate)(db::Connection&, const Context&, const RowsRead&), db::Connection& c,
+                 const Context& ctx, const RowsRead& read);
+    QAction* addButton(const char* name, const QString& caption, int image, void (ProtocolPanel::*slot)(),
+                       bool iconOnly = false);
 
     QPointer<QWidget> panel_;
     QPointer<QToolBar> toolBar_;

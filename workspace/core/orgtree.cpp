@@ -12,7 +12,8 @@ std::vector<Organisation> readOrganisations(db::Connection& c) {
         Organisation o;
         o.id = q.value(QStringLiteral("ID")).toInt();
         o.parentId = q.value(QStringLiteral("PARENT_ID")).toInt();
-        o.name = q.value(QStringLiteral("NAME")).toString().left(50);
+        o.fullName = q.value(QStringLiteral("NAME")).toString();
+        o.name = o.fullName.left(50);
         o.okogu = okogu < 0 ? QString() : q.value(okogu).toString();
         o.p1 = q.value(QStringLiteral("P1"));
         o.ter = ter < 0 ? QString() : q.value(ter).toString();
@@ -46,11 +47,15 @@ OrgTree::OrgTree(std::vector<Organisation> list) : list_(std::move(list)) {
     }
 }
 
-QString OrgTree::path(int index) const {
+QString OrgTree::path(int index) const { return joined(index, &Organisation::name); }
+
+QString OrgTree::fullPath(int index) const { return joined(index, &Organisation::fullName); }
+
+QString OrgTree::joined(int index, QString Organisation::*name) const {
     QStringList names;
     // A cycle of PARENT_IDs cannot hang off a root, so it never reaches here twice.
     for (int i = index, guard = 0; i >= 0 && guard <= int(list_.size()); i = parent_[size_t(i)], ++guard)
-        names.prepend(list_[size_t(i)].name);
+        names.prepend(list_[size_t(i)].*name);
     return names.join(QLatin1Char('.'));
 }
 

@@ -11,7 +11,8 @@ namespace trelon::ws {
 struct Organisation {
     int id = 0;
     int parentId = 0;
-    QString name;   // read as 50 characters
+    QString name;      // read as 50 characters, as the main window's list holds it
+    QString fullName;  // T_INSTITUTION.NAME whole
     QString okogu;
     QVariant p1;
     QString ter;
@@ -37,11 +38,13 @@ public:
     const std::vector<int>& roots() const { return roots_; }
     const std::vector<int>& children(int index) const { return children_[size_t(index)]; }
     int parentOf(int index) const { return parent_[size_t(index)]; }
-    // Names from the root down, joined by ".".
+    // Names from the root down, joined by "."; whole names in fullPath.
     QString path(int index) const;
+    QString fullPath(int index) const;
     int indexOfId(int id) const;  // -1 when gone
 
 private:
+    QString joined(int index, QString Organisation::*name) const;
     std::vector<Organisation> list_;
     std::vector<int> roots_;
     std::vector<std::vector<int>> children_;

@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QValidator>
+
+#include <algorithm>
 
 namespace trelon::ws {
 
@@ -77,9 +80,50 @@ void FigureDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     p->restore();
 }
 
-FigureTableView::FigureTableView(QWidget* parent) : QTableView(parent) {
+EntryTableView::EntryTableView(QWidget* parent) : QTableView(parent) {
     header_ = new MultiLevelHeaderView(this);
     setHorizontalHeader(header_);
+    connect(header_, &QHeaderView::sectionResized, this, [this] {
+        if (!settingTitles_) fitHeader();
+    });
+}
+
+void EntryTableView::setTitles(const QStringList& titles, const std::vector<int>& widths) {
+    header_->setTitles(titles);
+    settingTitles_ = true;  // one fit for all the widths
+    for (int i = 0; i < int(widths.size()) && i < header_->count(); ++i)
+        setColumnWidth(i, std::max(widths[size_t(i)], header_->minimumWidth(i)));
+    settingTitles_ = false;
+    fitHeader();
+}
+
+int EntryTableView::headerRoom() const {
+    const int kept = ownRowsOnly_ && model() ? std::clamp(model()->rowCount(), 1, kRowsKept) : kRowsKept;
+    const int rows = kept * verticalHeader()->defaultSectionSize();
+    return std::max(1, height() - 2 * frameWidth() - horizontalScrollBar()->sizeHint().height() - rows);
+}
+
+int EntryTableView::keptHeight() const {
+    return 2 * frameWidth() + horizontalScrollBar()->sizeHint().height() +
+           kRowsKept * verticalHeader()->defaultSectionSize() + header_->measure(1).total();
+}
+
+void EntryTableView::placeInSplitter(QSplitter* split, int designed) {
+    // The grid holds its height; the pane under it takes what the splitter has more.
+    setMinimumHeight(keptHeight());
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({std::max(designed, keptHeight()), designed});
+}
+
+void EntryTableView::fitHeader() { header_->setHeights(header_->measure(headerRoom())); }
+
+void EntryTableView::resizeEvent(QResizeEvent* e) {
+    QTableView::resizeEvent(e);
+    fitHeader();
+}
+
+FigureTableView::FigureTableView(QWidget* parent) : EntryTableView(parent) {
     setItemDelegate(new FigureDelegate(this));
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                     QAbstractItemView::EditKeyPressed);
@@ -108,9 +152,10 @@ FigureTableView::FigureTableView(QWidget* parent) : QTableView(parent) {
     connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
     connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
     connect(header_, &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+        if (!fitting_ && col < int(userSized_.size())) userSized_[size_t(col)] = true;
         if (col < frozenCount_) {
             frozen_->setColumnWidth(col, size);
-            updateFrozenGeometry();
+            placeFrozen();
         }
     });
 }
@@ -120,7 +165,10 @@ void FigureTableView::setFigureModel(FigureTableModel* model) {
     setModel(model);
     frozen_->setModel(model);
     frozen_->setSelectionModel(selectionModel());
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { updateFrozenGeometry(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        fitLabelColumns();
+        updateFrozenGeometry();
+    });
     applyLayout();
 }
 
@@ -128,17 +176,51 @@ void FigureTableView::applyLayout() {
     if (!model_) return;
     const GridDef& def = model_->grid()->def();
     QStringList titles;
-    for (const auto& c : def.columns) titles << c.title;
-    header_->setTitles(titles);
-    frozenHeader_->setTitles(titles);
+    designedWidths_.clear();
+    for (const auto& c : def.columns) {
+        titles << c.title;
+        designedWidths_.push_back(c.width);
+    }
     frozenCount_ = def.frozenColumns;
+    frozenHeader_->setTitles(titles);
+    fitting_ = true;
+    setTitles(titles, designedWidths_);
+    fitting_ = false;
     for (int i = 0; i < int(def.columns.size()); ++i) {
-        setColumnWidth(i, def.columns[size_t(i)].width);
-        frozen_->setColumnWidth(i, def.columns[size_t(i)].width);
+        designedWidths_[size_t(i)] = columnWidth(i);
+        frozen_->setColumnWidth(i, columnWidth(i));
         frozen_->setColumnHidden(i, i >= frozenCount_);
     }
+    userSized_.assign(def.columns.size(), false);
     frozen_->setVisible(frozenCount_ > 0);
+    fitLabelColumns();
     updateFrozenGeometry();
+}
+
+void FigureTableView::fitLabelColumns() {
+    if (!model_) return;
+    const std::vector<ColumnDef>& cols = model_->grid()->def().columns;
+    int fixed = 0, data = 0;
+    for (size_t i = 0; i < cols.size() && i < designedWidths_.size(); ++i) {
+        if (!cols[i].label || userSized_[i]) {
+            (int(i) < frozenCount_ ? fixed : data) += columnWidth(int(i));
+        }
+    }
+    // The data columns keep two fifths of the grid, or all they need when
+    // less. The grid's own width, not its viewport's: that changes with the
+    // scroll bars, which follow the widths set here.
+    fittedWidth_ = width();
+    const int grid = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width();
+    int room = grid - fixed - std::min(data, grid * 2 / 5);
+    fitting_ = true;
+    for (size_t i = 0; i < cols.size() && i < designedWidths_.size(); ++i) {
+        if (!cols[i].label || userSized_[i]) continue;
+        const int need = std::max(designedWidths_[i], sizeHintForColumn(int(i)));
+        const int w = std::max(designedWidths_[i], std::min(need, room));
+        room -= w;
+        if (w != columnWidth(int(i))) setColumnWidth(int(i), w);
+    }
+    fitting_ = false;
 }
 
 int FigureTableView::frozenWidth() const {
@@ -152,16 +234,26 @@ void FigureTableView::updateFrozenGeometry() {
     const int rowHeight = fontMetrics().height() + 6;
     verticalHeader()->setDefaultSectionSize(rowHeight);
     frozen_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    fitHeader();
+}
+
+void FigureTableView::fitHeader() {
+    // The overlay's titles take the rows of the whole grid's, so both line up.
+    const HeaderHeights h = header_->measure(headerRoom());
+    header_->setHeights(h);
+    frozenHeader_->setHeights(h);
+    placeFrozen();
+}
+
+void FigureTableView::placeFrozen() {
     if (frozenCount_ <= 0) return;
-    const int h = header_->sizeHint().height();
-    header_->setFixedHeight(h);
-    frozenHeader_->setFixedHeight(h);
     frozen_->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), frozenWidth(),
-                         viewport()->height() + h);
+                         viewport()->geometry().bottom() + 1 - frameWidth());
 }
 
 void FigureTableView::resizeEvent(QResizeEvent* e) {
     QTableView::resizeEvent(e);
+    if (width() != fittedWidth_) fitLabelColumns();
     updateFrozenGeometry();
 }
 
@@ -203,14 +295,14 @@ void FigureTableView::restoreCursor() {
     }
 }
 
-void FigureTableView::commitActiveEditor() {
+void EntryTableView::commitActiveEditor() {
     QWidget* editor = indexWidget(currentIndex());
     if (!editor) return;
     commitData(editor);
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
-void FigureTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+void EntryTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     // Enter acts as Tab: commit and go to the next cell.
     if (hint == QAbstractItemDelegate::SubmitModelCache) hint = QAbstractItemDelegate::EditNextItem;
     QTableView::closeEditor(editor, hint == QAbstractItemDelegate::EditNextItem ? QAbstractItemDelegate::NoHint : hint);
@@ -218,12 +310,9 @@ void FigureTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
         const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
         if (next.isValid()) setCurrentIndex(next);
     }
-    // An editor that lost the focus to a widget outside the grid: the grid was left.
-    QWidget* f = QApplication::focusWidget();
-    if (f && f != this && !isAncestorOf(f) && f->window() == window()) emit left();
 }
 
-void FigureTableView::keyPressEvent(QKeyEvent* e) {
+void EntryTableView::keyPressEvent(QKeyEvent* e) {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != EditingState) {
         const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
         if (next.isValid()) setCurrentIndex(next);
@@ -231,6 +320,13 @@ void FigureTableView::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QTableView::keyPressEvent(e);
+}
+
+void FigureTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    EntryTableView::closeEditor(editor, hint);
+    // An editor that lost the focus to a widget outside the grid: the grid was left.
+    QWidget* f = QApplication::focusWidget();
+    if (f && f != this && !isAncestorOf(f) && f->window() == window()) emit left();
 }
 
 void FigureTableView::focusOutEvent(QFocusEvent* e) {

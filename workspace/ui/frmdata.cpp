@@ -50,6 +50,15 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, Qt:
     return l;
 }
 
+// The desktop theme's printer, else the one of Qt's print preview: the style
+// has no printer of its own.
+QIcon printerIcon() {
+    QIcon fallback;
+    for (int size : {24, 32})
+        fallback.addFile(QStringLiteral(":/qt-project.org/dialogs/qprintpreviewdialog/images/printer-%1.png").arg(size));
+    return QIcon::fromTheme(QStringLiteral("document-print"), fallback);
+}
+
 struct DopHeading {
     int section;
     const char* lines[3];
@@ -73,6 +82,16 @@ const DopHeading kDopHeadings[] = {
 };
 
 }  // namespace
+
+QFrame* headingPanel(QWidget* parent, const QString& objectName) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(objectName);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* pl = new QVBoxLayout(panel);
+    pl->setContentsMargins(4, 2, 4, 2);
+    pl->setSpacing(0);
+    return panel;
+}
 
 TfrmData::TfrmData(QWidget* parent) : TfrmData(std::make_unique<Workspace>(), parent) {}
 
@@ -259,7 +278,9 @@ void TfrmData::buildToolbar() {
     addCommand(m, "dxBarButtonLoadFromBackup", QStringLiteral("Восстановть резервную копию БД"),
                &TfrmData::dxBarButtonLoadFromBackupClick);
 
-    m = addSubMenu("dxBarSubItem2", QStringLiteral("Печатные формы"), QStyle::SP_FileIcon)->menu();
+    QAction* printouts = addSubMenu("dxBarSubItem2", QStringLiteral("Печатные формы"), QStyle::SP_FileIcon);
+    printouts->setIcon(printerIcon());
+    m = printouts->menu();
     addCommand(m, "dxBarButtonReport", QStringLiteral("Отчет 1-Трелон"), &TfrmData::dxBarButtonReportClick);
     addCommand(m, "dxBarButtonReportDop", QStringLiteral("Отчет 1-Трелон (доп.)"), &TfrmData::dxBarButtonReportDopClick);
     m->addSeparator();
@@ -341,9 +362,12 @@ void TfrmData::DataGrid() {
             lay->setSpacing(2);
             for (const auto& h : kDopHeadings) {
                 if (h.section != s) continue;
-                lay->addWidget(makeLabel(page, QString(), QString::fromUtf8(h.lines[0]), Qt::AlignCenter, false));
-                lay->addWidget(makeLabel(page, QString(), QString::fromUtf8(h.lines[1]), Qt::AlignLeft, true));
-                lay->addWidget(makeLabel(page, QString(), QString::fromUtf8(h.lines[2]), Qt::AlignLeft, false));
+                QFrame* heading = headingPanel(page);
+                QLayout* hl = heading->layout();
+                hl->addWidget(makeLabel(heading, QString(), QString::fromUtf8(h.lines[0]), Qt::AlignCenter, false));
+                hl->addWidget(makeLabel(heading, QString(), QString::fromUtf8(h.lines[1]), Qt::AlignLeft, true));
+                hl->addWidget(makeLabel(heading, QString(), QString::fromUtf8(h.lines[2]), Qt::AlignLeft, false));
+                lay->addWidget(heading);
             }
             if (it != built.end()) {
                 lay->addWidget(makeGrid(ws_->grid(s, false), it->second->grid.objectName), 1);
@@ -368,17 +392,11 @@ QWidget* TfrmData::buildSectionPage(const SectionPlan& p) {
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
 
-    auto* panel = new QFrame(page);
-    panel->setObjectName(QStringLiteral("Panel_%1").arg(s));
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setFixedHeight(60);
-    auto* pl = new QVBoxLayout(panel);
-    pl->setContentsMargins(4, 2, 4, 2);
-    pl->setSpacing(0);
-    QLabel* name = makeLabel(panel, QStringLiteral("lblName_%1").arg(s), p.title, Qt::AlignCenter, true);
-    name->setFixedHeight(30);
-    pl->addWidget(name);
-    pl->addWidget(makeLabel(panel, QStringLiteral("lblOKEI_%1").arg(s), p.okei, Qt::AlignLeft | Qt::AlignVCenter, false), 1);
+    // As tall as the title and units need: a title of one line leaves no empty band.
+    QFrame* panel = headingPanel(page, QStringLiteral("Panel_%1").arg(s));
+    QLayout* pl = panel->layout();
+    pl->addWidget(makeLabel(panel, QStringLiteral("lblName_%1").arg(s), p.title, Qt::AlignCenter, true));
+    pl->addWidget(makeLabel(panel, QStringLiteral("lblOKEI_%1").arg(s), p.okei, Qt::AlignLeft | Qt::AlignVCenter, false));
     lay->addWidget(panel);
 
     FigureTableView* grid = makeGrid(ws_->grid(s, false), p.grid.objectName);
@@ -392,20 +410,14 @@ QWidget* TfrmData::buildSectionPage(const SectionPlan& p) {
         auto* bl = new QVBoxLayout(bottom);
         bl->setContentsMargins(0, 0, 0, 0);
         bl->setSpacing(0);
-        auto* ap = new QFrame(bottom);
-        ap->setObjectName(QStringLiteral("Panel_%1_Appendix").arg(s));
-        ap->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        ap->setFixedHeight(30);
-        auto* apl = new QVBoxLayout(ap);
-        apl->setContentsMargins(4, 0, 4, 0);
-        apl->setSpacing(0);
+        QFrame* ap = headingPanel(bottom, QStringLiteral("Panel_%1_Appendix").arg(s));
+        QLayout* apl = ap->layout();
         apl->addWidget(makeLabel(ap, QStringLiteral("lblName_%1_Appendix").arg(s), p.appendix->caption, Qt::AlignLeft, true));
         apl->addWidget(makeLabel(ap, QStringLiteral("lblOKEI_%1_Appendix").arg(s), p.appendix->okei, Qt::AlignLeft, false));
         bl->addWidget(ap);
         bl->addWidget(makeGrid(ws_->grid(s, true), p.appendix->grid.objectName), 1);
         split->addWidget(bottom);
-        split->setSizes({300, 300});
-        split->setStretchFactor(1, 1);
+        grid->placeInSplitter(split, 300);
         lay->addWidget(split, 1);
     } else {
         lay->addWidget(grid, 1);
@@ -422,6 +434,7 @@ FigureTableView* TfrmData::makeGrid(FigureGrid* grid, const QString& name) {
     view->setObjectName(name);
     view->setProperty("Tag", grid->def().appendix ? 0 : grid->def().section);
     view->setFigureModel(model);
+    if (grid->def().appendix) view->keepOwnRowsOnly();
     (grid->def().appendix ? appendixViews_ : views_).insert(grid->def().section, view);
     connect(model, &FigureTableModel::refused, this, &TfrmData::showRefusal);
     connect(view, &FigureTableView::left, this, [this] { QTimer::singleShot(0, this, [this] { CheckBrowse(); }); });
@@ -560,12 +573,21 @@ void TfrmData::OperationINOUT() {
         return;
     }
     const control::Context gate{o->id, o->parentId, ws_->form()};
+    // The orientation check weighs the figures its gate has read.
+    const auto enrolment = std::make_shared<service::EnrolmentReading>();
+    const control::RowsRead read = [enrolment](qint64 id, const QString& name, const validation::OrganisationRows& rows) {
+        enrolment->add(id, name, rows);
+    };
     exchange::OperationHooks h;
     h.checkBrowse = [this] { CheckBrowse(); };
-    h.checkOutputXML = [this, gate] { return protocolControl_->CheckOutputXML(ws_->connection(), gate); };
-    h.checkOutputXMLforFIL = [this, gate] { return protocolControl_->CheckOutputXMLforFIL(ws_->connection(), gate); };
-    h.specificFind = [this] { return service::SpecificFind(ws_->connection()); };
-    h.specificFindFil = [this, gate] { return service::SpecificFindFil(ws_->connection(), gate.organisation); };
+    h.checkOutputXML = [this, gate, read] { return protocolControl_->CheckOutputXML(ws_->connection(), gate, read); };
+    h.checkOutputXMLforFIL = [this, gate, read] {
+        return protocolControl_->CheckOutputXMLforFIL(ws_->connection(), gate, read);
+    };
+    h.specificFind = [this, enrolment] { return service::SpecificFind(ws_->connection(), enrolment.get()); };
+    h.specificFindFil = [this, gate, enrolment] {
+        return service::SpecificFindFil(ws_->connection(), gate.organisation, enrolment.get());
+    };
     h.sendXMLtoServer = [this, gate] {
         exchange::sendXMLtoServer(
             {&ws_->connection(), ws_->form(), exchange::TemplateCode, ws_->typeDB(), gate.organisation, gate.parent});

@@ -26,6 +26,10 @@ namespace trelon::ws {
 
 class OrgChooser;
 
+// The heading panel of a tab: a sunken frame as tall as the labels put into
+// its layout, with the same margins on every tab, generated or designed.
+QFrame* headingPanel(QWidget* parent, const QString& objectName = QString());
+
 class TfrmData : public QMainWindow {
     Q_OBJECT
 public:

@@ -1,24 +1,53 @@
 #include "headerview.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
+#include <QToolTip>
 
 namespace trelon::ws {
 
 namespace {
-constexpr int kPad = 4;
+constexpr int kPad = 4;  // around the text of a cell: 2 on each side
 
-// Words wrap at blanks; a word wider than its cell may break between any of
-// its letters rather than be cut off.
-QString wrappable(const QFontMetrics& fm, const QString& text, int width) {
-    QStringList words = text.split(QLatin1Char(' '));
-    for (QString& word : words) {
-        if (fm.horizontalAdvance(word) <= width) continue;
-        QString broken;
-        for (const QChar ch : word) broken += QString(ch) + QChar(0x200B);
-        word = broken;
+// The lines of a text at a width, broken between words only; a word wider
+// than the width takes a line of its own.
+QStringList wrapped(const QFontMetrics& fm, const QString& text, int width) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && fm.horizontalAdvance(longer) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
     }
-    return words.join(QLatin1Char(' '));
+    if (!line.isEmpty() || lines.isEmpty()) lines << line;
+    return lines;
+}
+
+int textWidth(const QRect& cell) { return std::max(8, cell.width() - kPad); }
+
+// The lines a cell shows: whole words, and where they do not all fit, the
+// last line that does ends in "…".
+QStringList shownLines(const QFontMetrics& fm, const QString& text, const QRect& cell, bool& cut) {
+    const int width = textWidth(cell);
+    QStringList lines = wrapped(fm, text, width);
+    const qsizetype fit = std::max(1, (cell.height() - kPad) / fm.height());
+    cut = lines.size() > fit;
+    if (cut) {
+        const QString rest = lines.mid(fit - 1).join(QLatin1Char(' '));
+        lines = lines.mid(0, fit - 1);
+        lines << rest;
+    }
+    for (QString& line : lines) {
+        const QString shown = fm.elidedText(line, Qt::ElideRight, width);
+        cut = cut || shown != line;
+        line = shown;
+    }
+    return lines;
 }
 }  // namespace
 
@@ -34,66 +63,75 @@ MultiLevelHeaderView::MultiLevelHeaderView(QWidget* parent) : QHeaderView(Qt::Ho
 
 void MultiLevelHeaderView::setTitles(const QStringList& titles) {
     layout_ = layoutHeader(titles);
+    heights_.reset();
     updateGeometry();
     viewport()->update();
 }
 
-std::vector<int> MultiLevelHeaderView::rowHeights() const {
+HeaderHeights MultiLevelHeaderView::measure(int maxHeight) const {
     const QFontMetrics fm(font());
-    std::vector<int> h(size_t(layout_.rows), fm.height() + kPad);
-    auto width = [this](const HeaderCell& c) {
-        int w = 0;
-        for (int i = c.firstCol; i <= c.lastCol && i < count(); ++i) w += sectionSize(i);
-        return w;
+    std::vector<int> widths(size_t(count()), 0);
+    for (int i = 0; i < count(); ++i) widths[size_t(i)] = isSectionHidden(i) ? 0 : sectionSize(i);
+    const auto lines = [&fm](const QString& text, int width) {
+        return int(wrapped(fm, text, std::max(8, width - kPad)).size());
     };
-    auto need = [&](const HeaderCell& c) {
-        const int w = std::max(8, width(c) - kPad);
-        return fm.boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap | Qt::AlignCenter, wrappable(fm, c.text, w))
-                   .height() +
-               kPad;
-    };
+    return headerHeights(layout_, widths, lines, fm.height(), kPad, maxHeight);
+}
+
+void MultiLevelHeaderView::setHeights(const HeaderHeights& heights) {
+    heights_ = heights;
+    setFixedHeight(heights.total());
+    viewport()->update();
+}
+
+int MultiLevelHeaderView::minimumWidth(int column) const {
+    const QFontMetrics fm(font());
+    int w = 0;
     for (const auto& c : layout_.cells) {
-        if (c.top == c.bottom && width(c) > 0) h[size_t(c.top)] = std::max(h[size_t(c.top)], need(c));
+        if (c.firstCol != column || c.lastCol != column) continue;
+        for (const QString& word : c.text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            w = std::max(w, fm.horizontalAdvance(word) + kPad + 1);
     }
-    for (const auto& c : layout_.cells) {
-        if (c.top == c.bottom || width(c) == 0) continue;
-        int have = 0;
-        for (int r = c.top; r <= c.bottom; ++r) have += h[size_t(r)];
-        const int more = need(c) - have;
-        if (more > 0) h[size_t(c.bottom)] += more;
-    }
-    return h;
+    return w;
 }
 
 QSize MultiLevelHeaderView::sizeHint() const {
     QSize s = QHeaderView::sizeHint();
     if (layout_.cells.empty()) return s;
-    int total = 0;
-    for (int v : rowHeights()) total += v;
-    s.setHeight(std::min(total, 400));
+    s.setHeight(heights_ ? heights_->total() : measure().total());
     return s;
+}
+
+std::vector<int> MultiLevelHeaderView::rowTops() const {
+    const std::vector<int> h = heights_ ? heights_->rows : measure().rows;
+    std::vector<int> y(h.size() + 1, 0);
+    for (size_t i = 0; i < h.size(); ++i) y[i + 1] = y[i] + h[i];
+    const int stretch = std::max(0, viewport()->height() - y.back());  // extra height goes to the top row
+    for (size_t i = 1; i < y.size(); ++i) y[i] += stretch;
+    return y;
+}
+
+QRect MultiLevelHeaderView::cellRect(const HeaderCell& c, const std::vector<int>& y) const {
+    if (c.firstCol >= count()) return {};
+    int left = -1, right = -1;
+    for (int i = c.firstCol; i <= c.lastCol && i < count(); ++i) {
+        if (isSectionHidden(i) || sectionSize(i) == 0) continue;
+        const int x = sectionViewportPosition(i);
+        if (left < 0) left = x;
+        right = x + sectionSize(i);
+    }
+    if (left < 0) return {};
+    return QRect(left, y[size_t(c.top)], right - left, y[size_t(c.bottom) + 1] - y[size_t(c.top)]);
 }
 
 void MultiLevelHeaderView::paintEvent(QPaintEvent*) {
     if (layout_.cells.empty() || !model()) return;
     QPainter p(viewport());
-    const std::vector<int> h = rowHeights();
-    std::vector<int> y(h.size() + 1, 0);
-    for (size_t i = 0; i < h.size(); ++i) y[i + 1] = y[i] + h[i];
-    const int stretch = viewport()->height() - y.back();  // extra height goes to the top row
-    for (auto& v : y) v += (&v == &y[0]) ? 0 : std::max(0, stretch);
+    const QFontMetrics fm = p.fontMetrics();
+    const std::vector<int> y = rowTops();
     for (const auto& c : layout_.cells) {
-        if (c.firstCol >= count()) continue;
-        int left = -1, right = -1;
-        for (int i = c.firstCol; i <= c.lastCol && i < count(); ++i) {
-            if (isSectionHidden(i) || sectionSize(i) == 0) continue;
-            const int x = sectionViewportPosition(i);
-            if (left < 0) left = x;
-            right = x + sectionSize(i);
-        }
-        if (left < 0) continue;
-        const QRect r(left, y[size_t(c.top)], right - left, y[size_t(c.bottom) + 1] - y[size_t(c.top)]);
-        if (!r.intersects(viewport()->rect())) continue;
+        const QRect r = cellRect(c, y);
+        if (!r.isValid() || !r.intersects(viewport()->rect())) continue;
         QStyleOptionHeader opt;
         initStyleOption(&opt);
         opt.rect = r;
@@ -104,9 +142,40 @@ void MultiLevelHeaderView::paintEvent(QPaintEvent*) {
         p.setPen(palette().color(QPalette::Mid));
         p.drawRect(r.adjusted(0, 0, -1, -1));
         p.setPen(palette().color(QPalette::ButtonText));
-        const QRect text = r.adjusted(2, 1, -2, -1);
-        p.drawText(text, Qt::TextWordWrap | Qt::AlignCenter, wrappable(p.fontMetrics(), c.text, text.width()));
+        bool cut = false;
+        const QStringList lines = shownLines(fm, c.text, r, cut);
+        int top = r.top() + (r.height() - int(lines.size()) * fm.height()) / 2;
+        for (const QString& line : lines) {
+            p.drawText(QRect(r.left() + kPad / 2, top, textWidth(r), fm.height()), Qt::AlignCenter, line);
+            top += fm.height();
+        }
     }
+}
+
+QString MultiLevelHeaderView::toolTipAt(const QPoint& at) const {
+    const QFontMetrics fm(font());
+    const std::vector<int> y = rowTops();
+    for (const auto& c : layout_.cells) {
+        const QRect r = cellRect(c, y);
+        if (!r.contains(at)) continue;
+        bool cut = false;
+        shownLines(fm, c.text, r, cut);
+        return cut ? c.text : QString();
+    }
+    return {};
+}
+
+bool MultiLevelHeaderView::viewportEvent(QEvent* e) {
+    if (e->type() != QEvent::ToolTip) return QHeaderView::viewportEvent(e);
+    auto* help = static_cast<QHelpEvent*>(e);
+    const QString text = toolTipAt(help->pos());
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        e->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), text, viewport());
+    }
+    return true;
 }
 
 }  // namespace trelon::ws

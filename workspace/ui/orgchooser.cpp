@@ -69,7 +69,9 @@ void OrgChooser::setOrganisations(const std::vector<Organisation>& list, int sel
     model_->clear();
     std::function<void(QStandardItem*, int)> add = [&](QStandardItem* parent, int index) {
         const Organisation& o = orgs_->list()[size_t(index)];
-        auto* item = new QStandardItem(imageOf(o.image, style()), o.name);
+        // The list holds names cut at 50 characters; the tree shows them whole.
+        auto* item = new QStandardItem(imageOf(o.image, style()), o.fullName);
+        item->setToolTip(o.fullName);
         item->setData(o.id, kIdRole);
         parent->appendRow(item);
         for (int c : orgs_->children(index)) add(item, c);
@@ -78,8 +80,13 @@ void OrgChooser::setOrganisations(const std::vector<Organisation>& list, int sel
     // Lines and expand buttons only when there is more than one organisation.
     tree_->setRootIsDecorated(list.size() > 1);
     tree_->expandAll();
-    const int i = orgs_->indexOfId(selectedId);
+    showChosen();
+}
+
+void OrgChooser::showChosen() {
+    const int i = orgs_ ? orgs_->indexOfId(selectedId_) : -1;
     edit_->setText(i < 0 ? QString() : orgs_->path(i));
+    setToolTip(i < 0 ? QString() : orgs_->fullPath(i));
 }
 
 QString OrgChooser::text() const { return edit_->text(); }
@@ -104,8 +111,7 @@ void OrgChooser::closeUp(bool accepted) {
     closing_ = true;
     if (accepted && tree_->currentIndex().isValid()) {
         selectedId_ = tree_->currentIndex().data(kIdRole).toInt();
-        const int i = orgs_ ? orgs_->indexOfId(selectedId_) : -1;
-        edit_->setText(i < 0 ? QString() : orgs_->path(i));
+        showChosen();
     }
     const int chosen = selectedId_;
     popup_->hide();

@@ -35,6 +35,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The chosen organisation's path in the line, with the whole names as the tool tip.
+    void showChosen();
     QLineEdit* edit_;
     QToolButton* button_;
     QWidget* popup_;

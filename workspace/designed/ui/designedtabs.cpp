@@ -3,7 +3,6 @@
 #include "designedgrids.h"
 #include "dm.h"
 #include "frmdata.h"
-#include "headerview.h"
 #include "messages.h"
 #include "numericentry.h"
 #include "pickerdialog.h"
@@ -123,6 +122,10 @@ public:
     EllipsisDelegate(std::function<void(const QModelIndex&, QPoint)> pressed, QObject* parent)
         : FigureDelegate(parent), pressed_(std::move(pressed)) {}
     static QRect button(const QRect& cell) { return QRect(cell.right() - 17, cell.top() + 1, 17, cell.height() - 2); }
+    // The text's width and the button's beside it.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return FigureDelegate::sizeHint(option, index) + QSize(18, 0);
+    }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
         opt.rect.setRight(opt.rect.right() - 18);
@@ -252,32 +255,22 @@ private:
     std::vector<ListColumn> cols_;
 };
 
-// A list grid; like the figure grids it stores an open editor's text on request.
-class ListView : public QTableView {
-public:
-    using QTableView::QTableView;
-    void commitActiveEditor() {
-        if (QWidget* e = indexWidget(currentIndex())) {
-            commitData(e);
-            closeEditor(e, QAbstractItemDelegate::NoHint);
-        }
-    }
-};
+// A list grid: like the figure grids, Enter moves on and an open editor's
+// text is stored on request.
+using ListView = EntryTableView;
 
 ListView* listView(QWidget* parent, const QString& name, ListModel* model, bool rowNumbers) {
     auto* v = new ListView(parent);
     v->setObjectName(name);
-    auto* header = new MultiLevelHeaderView(v);
-    v->setHorizontalHeader(header);
     v->setModel(model);
-    QStringList titles;
-    for (size_t i = 0; i < model->columns().size(); ++i) {
-        titles << model->columns()[i].title;
-        v->setColumnWidth(int(i), model->columns()[i].width);
-    }
-    header->setTitles(titles);
-    header->setFixedHeight(header->sizeHint().height());
     v->verticalHeader()->setDefaultSectionSize(2 * v->fontMetrics().height() + 6);
+    QStringList titles;
+    std::vector<int> widths;
+    for (const ListColumn& c : model->columns()) {
+        titles << c.title;
+        widths.push_back(c.width);
+    }
+    v->setTitles(titles, widths);
     if (!rowNumbers) {
         // A row indicator without numbers.
         v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -420,11 +413,15 @@ private:
 
     void fillClassifier(QWidget* page, QVBoxLayout* lay, const DesignedTab& t) {
         const int s = t.section;
-        lay->addWidget(label(page, t.title, Qt::AlignCenter, true));
+        QFrame* panel = heading(page, lay);
+        panel->layout()->addWidget(label(panel, t.title, Qt::AlignCenter, true));
         if (t.formOfStudy) {
-            auto* box = new QGroupBox(kFormOfStudyCaption, page);
+            // One line of choices under its caption, no wider band than the buttons need.
+            auto* box = new QGroupBox(kFormOfStudyCaption, panel);
             box->setObjectName(QStringLiteral("RadioGroup_%1").arg(s));
+            box->setFlat(true);
             auto* bl = new QHBoxLayout(box);
+            bl->setContentsMargins(4, 0, 4, 0);
             auto* group = new QButtonGroup(box);
             for (int i = 0; i < int(kFormOfStudyItems.size()); ++i) {
                 auto* b = new QRadioButton(kFormOfStudyItems[i], box);
@@ -434,7 +431,7 @@ private:
             }
             bl->addStretch(1);
             connect(group, &QButtonGroup::idClicked, this, [this, s](int id) { w_.chooseFormOfStudy(s, id); });
-            lay->addWidget(box);
+            panel->layout()->addWidget(box);
         }
         auto* pc = new QTabWidget(page);
         pc->setObjectName(t.pageControl);
@@ -444,6 +441,7 @@ private:
             sub->setObjectName(QStringLiteral("%1_%2").arg(t.pageControl).arg(i));
             auto* sl = new QVBoxLayout(sub);
             sl->setContentsMargins(2, 2, 2, 2);
+            sl->setSpacing(2);
             sl->addWidget(label(sub, sp.rowCaption, Qt::AlignCenter, true));
             sl->addWidget(label(sub, sp.okei, Qt::AlignLeft));
             const DesignedGrid& g = sp.grids.front();
@@ -455,15 +453,18 @@ private:
                 // Total grid of a fixed height, then the appendix under a splitter.
                 auto* split = new QSplitter(Qt::Vertical, sub);
                 split->setOpaqueResize(true);
-                split->addWidget(designedView(split, g, s, Dataset::Data));
+                FigureTableView* total = designedView(split, g, s, Dataset::Data);
+                split->addWidget(total);
                 auto* bottom = new QWidget(split);
                 auto* bl = new QVBoxLayout(bottom);
                 bl->setContentsMargins(0, 0, 0, 0);
                 bl->addWidget(label(bottom, sp.appendixCaption, Qt::AlignLeft, true));
                 bl->addWidget(label(bottom, sp.appendixOkei, Qt::AlignLeft));
-                bl->addWidget(designedView(bottom, sp.grids[1], s, Dataset::DataAppendix), 1);
+                FigureTableView* appendix = designedView(bottom, sp.grids[1], s, Dataset::DataAppendix);
+                appendix->keepOwnRowsOnly();
+                bl->addWidget(appendix, 1);
                 split->addWidget(bottom);
-                split->setSizes({300, 200});
+                total->placeInSplitter(split, 300);
                 sl->addWidget(split, 1);
             } else {
                 sl->addWidget(designedView(sub, g, s, Dataset::Data), 1);
@@ -476,6 +477,13 @@ private:
         connect(pc, &QTabWidget::currentChanged, this, [this, s](int i) { w_.openSubPage(s, i); });
         lay->addWidget(pc, 1);
         if (!t.footnote.isEmpty()) lay->addWidget(label(page, t.footnote, Qt::AlignLeft));
+    }
+
+    // The heading panel at the top of a designed tab, as the generated tabs have theirs.
+    static QFrame* heading(QWidget* page, QVBoxLayout* lay) {
+        QFrame* panel = headingPanel(page);
+        lay->addWidget(panel);
+        return panel;
     }
 
     // A list grid that posts when the focus leaves it, as the figure grids do.
@@ -521,11 +529,12 @@ private:
     }
 
     void fillBranches(QWidget* page, QVBoxLayout* lay) {
-        lay->addWidget(label(page,
-                             QStringLiteral("1.2. Сведения о филиалах и представительствах (на конец отчетного года; "
-                                            "заполняют организации, у которых в кодовой зоне бланка  по  гр.7 "
-                                            "проставлен код \"1\")"),
-                             Qt::AlignCenter, true));
+        QFrame* panel = heading(page, lay);
+        panel->layout()->addWidget(label(panel,
+                                         QStringLiteral("1.2. Сведения о филиалах и представительствах (на конец "
+                                                        "отчетного года; заполняют организации, у которых в кодовой "
+                                                        "зоне бланка  по  гр.7 проставлен код \"1\")"),
+                                         Qt::AlignCenter, true));
         const auto [add, del] = buttons(page, lay, "Button2", "Button3");
         auto* pc = new QTabWidget(page);
         pc->setObjectName(QStringLiteral("PC_ADD_FIL"));
@@ -583,10 +592,11 @@ private:
     }
 
     void fillFounders(QWidget* page, QVBoxLayout* lay) {
-        lay->addWidget(label(page,
-                             QStringLiteral("1.4. Перечень учредителей (заполняют организации, у которых в кодовой "
-                                            "зоне бланка  по  гр.7 проставлен код \"1\"))"),
-                             Qt::AlignCenter, true));
+        QFrame* panel = heading(page, lay);
+        panel->layout()->addWidget(label(panel,
+                                         QStringLiteral("1.4. Перечень учредителей (заполняют организации, у которых "
+                                                        "в кодовой зоне бланка  по  гр.7 проставлен код \"1\"))"),
+                                         Qt::AlignCenter, true));
         const auto [add, del] = buttons(page, lay, "Button5", "Button6");
         auto* pc = new QTabWidget(page);
         pc->setObjectName(QStringLiteral("PC_ADD_UCH"));
@@ -627,14 +637,15 @@ private:
     }
 
     void fillProgrammes(QWidget* page, QVBoxLayout* lay) {
-        lay->addWidget(label(page,
-                             QStringLiteral("7.4. (Доп.) Сведения о программах повышения квалификации и "
-                                            "профессиональной переподготовки,  реализуемых на базе образовательных "
-                                            "программ и направлений подготовки"),
-                             Qt::AlignCenter));
-        lay->addWidget(label(page,
-                             QStringLiteral("Раздел 7.4. (Доп.) заполняют вузы и их филиалы транспортной направленности"),
-                             Qt::AlignLeft, true));
+        QFrame* panel = heading(page, lay);
+        panel->layout()->addWidget(label(panel,
+                                         QStringLiteral("7.4. (Доп.) Сведения о программах повышения квалификации и "
+                                                        "профессиональной переподготовки,  реализуемых на базе "
+                                                        "образовательных программ и направлений подготовки"),
+                                         Qt::AlignCenter));
+        panel->layout()->addWidget(label(
+            panel, QStringLiteral("Раздел 7.4. (Доп.) заполняют вузы и их филиалы транспортной направленности"),
+            Qt::AlignLeft, true));
         auto* pc = new QTabWidget(page);
         pc->setObjectName(QStringLiteral("PC_ADD_POV_KVAL"));
         const QString students = QStringLiteral(
@@ -647,6 +658,7 @@ private:
         auto* first = new QWidget(pc);
         auto* fl = new QVBoxLayout(first);
         fl->setContentsMargins(2, 2, 2, 2);
+        fl->setSpacing(2);
         fl->addWidget(label(first,
                             QStringLiteral("В том числе (из стр.01) по программам повышения квалификации и "
                                            "профессиональной переподготовки"),

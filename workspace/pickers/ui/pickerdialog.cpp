@@ -1,5 +1,6 @@
 #include "pickerdialog.h"
 
+#include "headerlayout.h"
 #include "messages.h"
 
 #include <QAbstractTableModel>
@@ -19,6 +20,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace trelon::pickers {
@@ -48,7 +50,8 @@ public:
         return parent.isValid() ? 0 : int(p_.def().columns.size());
     }
     QVariant data(const QModelIndex& i, int role) const override {
-        if (!i.isValid() || role != Qt::DisplayRole) return {};
+        // A text cut at the column's edge reads whole in its tool tip.
+        if (!i.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
         return p_.list().at(i.row()).text(p_.def().columns[size_t(i.column())].field);
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
@@ -59,7 +62,7 @@ public:
         }
         if (section < 0 || section >= columnCount()) return {};
         const PickerColumn& col = p_.def().columns[size_t(section)];
-        if (role == Qt::DisplayRole) return col.title;
+        if (role == Qt::DisplayRole) return ws::screenTitle(col.title);
         if (role == Qt::TextAlignmentRole)
             return int(col.field == SortField::Name ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
         return {};
@@ -223,6 +226,16 @@ void PickerDialog::load() {
     loaded_ = true;
     guarded([this] { picker_.load(); });
     refreshList();
+    // The kinds of list differ only at their ends ("… № 59 от 25.02.2009"):
+    // their column takes their whole width, up to half of the grid.
+    const auto& cols = picker_.def().columns;
+    for (int i = 0; i < int(cols.size()); ++i) {
+        if (cols[size_t(i)].field != SortField::Type) continue;
+        const int designed = header_->sectionSize(i);
+        grid_->resizeColumnToContents(i);
+        const int half = std::max(designed, grid_->viewport()->width() / 2);
+        header_->resizeSection(i, std::clamp(header_->sectionSize(i), designed, half));
+    }
 }
 
 void PickerDialog::refreshList() {
