@@ -15,13 +15,9 @@ jobs=$(nproc)
 
 "$root/scripts/install-deps.sh"
 
-# The leak suppressions of scripts/sanitizers, joined for both runs.
-supp=$(mktemp)
-trap 'rm -f "$supp"' EXIT
-cat "$root"/scripts/sanitizers/*.supp >"$supp"
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
+export LSAN_OPTIONS="print_suppressions=0"
 
 for step in $steps; do
   case $step in
@@ -42,12 +38,9 @@ for step in $steps; do
       mkdir -p "$out/$target/new"
       dict=""
       case $target in xml | recordimport | branchmerge) dict=-dict=$root/tests/fuzz/xml.dict ;; esac
-      # A suppression names a function inside libzip, which is built without
       # frame pointers: only full stacks of each allocation show it.
-      unwind=""
-      [ "$target" = zip ] && unwind=:fast_unwind_on_malloc=0
       # New inputs go to the first folder, never into the committed corpus.
-      ASAN_OPTIONS=$ASAN_OPTIONS$unwind "$fuzz_build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
+      "$fuzz_build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
         -print_final_stats=1 -artifact_prefix="$out/$target/" $dict "$out/$target/new" "$corpus/$target" \
         >"$out/$target/log" 2>&1 &
       pids="$pids $!:$target"
