@@ -38,7 +38,6 @@ for step in $steps; do
       mkdir -p "$out/$target/new"
       dict=""
       case $target in xml | recordimport | branchmerge) dict=-dict=$root/tests/fuzz/xml.dict ;; esac
-      # frame pointers: only full stacks of each allocation show it.
       # New inputs go to the first folder, never into the committed corpus.
       "$fuzz_build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
         -print_final_stats=1 -artifact_prefix="$out/$target/" $dict "$out/$target/new" "$corpus/$target" \
