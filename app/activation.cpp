@@ -40,11 +40,14 @@ int readTypeDB(db::Connection& c) {
     const QVariant v = found ? q.value(0) : QVariant();
     q.reset();
     if (!v.isValid() || v.isNull()) {
-        throw db::Error(QStringLiteral("В таблице T_TYPE_DB не указан вид базы данных"));
+        throw db::Error(QStringLiteral("В таблице T_TYPE_DB не указан вид базы данных. Восстановите резервную копию БД."));
     }
     bool ok = false;
     const int kind = v.toInt(&ok);
-    if (!ok) throw db::Error(QStringLiteral("Вид базы данных в таблице T_TYPE_DB не является числом"));
+    if (!ok) {
+        throw db::Error(
+            QStringLiteral("Вид базы данных в таблице T_TYPE_DB не является числом. Восстановите резервную копию БД."));
+    }
     return kind;
 }
 
@@ -121,6 +124,8 @@ void applyRepairs(db::Connection& c) {
 
 int activateDataModule(TDM& dm, std::optional<int>* typeDB, Reconnect reconnect) {
     if (reconnect == Reconnect::Always || !dm.isConnected()) dm.connect();
+    // Neither migrations nor repairs write into a damaged file.
+    if (dm.damaged()) throw DamagedDatabase(dm.damageMessage());
     db::Connection& c = dm.DBConn();
     const int kind = readTypeDB(c);
     if (typeDB) *typeDB = kind;
@@ -137,6 +142,8 @@ Activation activateDatabase(TDM& dm, const std::function<void(db::Connection&)>&
         activateDataModule(dm, &result.typeDB, reconnect);
         if (openWindowDatasets) openWindowDatasets(dm.DBConn());
         result.ok = true;
+    } catch (const DamagedDatabase&) {
+        result.damaged = true;
     } catch (const std::exception& e) {
         msg::errorWarning(ConnectErrorPrefix + QString::fromUtf8(e.what()));
     }

@@ -16,6 +16,13 @@ enum DatabaseKind : int { HeadDatabase = 0, BranchDatabase = 1 };
 struct Activation {
     bool ok = false;              // every step ran
     std::optional<int> typeDB;    // T_TYPE_DB's value, once it was read
+    bool damaged = false;         // the file is damaged: reconnected, nothing read or written
+};
+
+// The file is damaged (TDM::damaged): activation stops after the reconnect.
+class DamagedDatabase : public db::Error {
+public:
+    using db::Error::Error;
 };
 
 // What an activation does with a connection that is already open.
@@ -28,12 +35,14 @@ enum class Reconnect {
 // migrations and the repairs, opens the data module's shared datasets and then
 // calls openWindowDatasets (the main window's own). A failure is shown as
 // "Ошибка подключения к БД - " + its text with the warning icon; the steps
-// already done stay done, and the caller carries on.
+// already done stay done, and the caller carries on. A damaged file, whose
+// message start-up showed, stops after the reconnect without another one.
 Activation activateDatabase(TDM& dm, const std::function<void(db::Connection&)>& openWindowDatasets = {},
                             Reconnect reconnect = Reconnect::Always);
 
 // The same steps without the report: throws db::Error at the first failure
-// and returns the kind; `typeDB` gets the kind as soon as it is read.
+// (DamagedDatabase for a damaged file) and returns the kind; `typeDB` gets
+// the kind as soon as it is read.
 int activateDataModule(TDM& dm, std::optional<int>* typeDB = nullptr, Reconnect reconnect = Reconnect::Always);
 
 // The steps, for callers and tests that drive them one by one. Each throws db::Error.

@@ -7,6 +7,7 @@
 #include "xml.h"
 #include "zip.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -22,10 +23,15 @@ namespace {
 const QString kTemplateMismatch = QStringLiteral("Ошибка подключения к БД. Несоответствие шаблона БД.");
 const QString kListMissing = QStringLiteral(
     "Не найден файл со списком образовательных организаций\r\nОбратитесь к разработчикам программного обеспечения.");
+const QString kReplaceByHand = QStringLiteral(
+    "\r\nЗамените файл DB1TRL.mdb в папке программы файлом db1trl.mdb из архива резервной копии db1trl.zip "
+    "(по умолчанию он в папке Copy) и запустите программу снова.");
+const QString kAskDevelopers = QStringLiteral("\r\nОбратитесь к разработчикам программного обеспечения.");
 // Added to a failed first start: nothing of it was stored.
 const QString kFirstStartUndone = QStringLiteral(
     "\r\nСписок организаций и данные не загружены, база данных не изменена. "
-    "Загрузка будет выполнена заново при следующем запуске программы.");
+    "Загрузка будет выполнена заново при следующем запуске программы.\r\n"
+    "Обратитесь к разработчикам программного обеспечения.");
 
 const QString kBreakdownWhere = QStringLiteral(
     "ID = :ID AND ID_FORM = :ID_FORM AND ID_VO = :ID_VO AND ID_SECTION = :ID_SECTION AND ID_ROW = :ID_Row "
@@ -74,18 +80,28 @@ void TDM::connectAhead() {
     QThread::currentThread();
     // The file is found here: the program folder comes from the application
     // object once it exists, and it is being made meanwhile.
-    db::OpenOptions o;
-    o.path = paths::inProgramFolder(paths::names::Database);
+    const db::OpenOptions o = db::Connection::programDatabase();
     connectionAhead() = std::async(std::launch::async, [o] { return std::make_unique<db::Connection>(o); });
 }
 
 void TDM::connect() {
     disconnect();
-    if (connectionAhead().valid()) {
-        conn_ = connectionAhead().get();
-        return;
-    }
-    conn_ = db::Connection::openProgramDatabase();
+    conn_ = connectionAhead().valid() ? connectionAhead().get() : db::Connection::openProgramDatabase();
+    if (damaged()) checkIntegrity();
+}
+
+bool TDM::checkIntegrity() {
+    damage_ = DBConn().quickCheck();
+    return damage_.isEmpty();
+}
+
+QString TDM::damageMessage() const {
+    return QStringLiteral("База данных повреждена: %1.\r\n"
+                          "Восстановите резервную копию БД: меню «Сервис», команда «Восстановть резервную копию БД». "
+                          "До восстановления другие команды не выполняются, чтобы не изменить повреждённый файл.\r\n"
+                          "Обнаружено: %2")
+        .arg(QDir::toNativeSeparators(paths::inProgramFolder(paths::names::Database)),
+             damage_.join(QStringLiteral("; ")));
 }
 
 void TDM::disconnect() {
@@ -94,7 +110,9 @@ void TDM::disconnect() {
 }
 
 db::Connection& TDM::DBConn() {
-    if (!conn_) throw db::Error(QStringLiteral("Нет подключения к базе данных"));
+    if (!conn_) {
+        throw db::Error(QStringLiteral("Нет подключения к базе данных. Закройте программу и запустите её снова."));
+    }
     return *conn_;
 }
 
@@ -137,12 +155,33 @@ void TDM::openSharedDatasets() {
 
 bool TDM::ImportInstitutionFromXML() {
     const QString path = paths::inProgramFolder(paths::names::InstitutionList);
-    if (!QFileInfo(path).isFile()) {
+    const QFileInfo file(path);
+    if (!file.isFile()) {
         msg::error(kListMissing);
         return false;
     }
-    const QString label = QFileInfo(path).fileName();
-    const xml::Element root = xml::parse(readWholeFile(path, EarlierDataCap), label);
+    const QString label = file.fileName();
+    const QString list = QStringLiteral("Файл со списком образовательных организаций %1").arg(label);
+    if (file.size() > InstitutionListCap) {
+        msg::error(QStringLiteral("%1 слишком велик: %2 МБ, допустимо не более %3 МБ.")
+                       .arg(list, QString::number(double(file.size()) / (1024 * 1024), 'f', 1).replace(u'.', u','))
+                       .arg(InstitutionListCap / (1024 * 1024)) +
+                   kAskDevelopers);
+        return false;
+    }
+    const xml::Element root = xml::parse(readWholeFile(path, InstitutionListCap), label);
+    if (root.children.empty()) {
+        msg::error(list + QStringLiteral(" не содержит ни одной организации.") + kAskDevelopers);
+        return false;
+    }
+    if (root.children.size() > size_t(InstitutionCountCap)) {
+        msg::error(QStringLiteral("%1 содержит организаций: %2, допустимо не более %3.")
+                       .arg(list)
+                       .arg(root.children.size())
+                       .arg(InstitutionCountCap) +
+                   kAskDevelopers);
+        return false;
+    }
     records::importRecords(DBConn(), QStringLiteral("T_INSTITUTION"), root, label);
     return true;
 }
@@ -173,6 +212,10 @@ void TDM::flagCarriedOverOrganisations() {
 bool TDM::DataModuleCreate() {
     try {
         connect();
+        if (!checkIntegrity()) {
+            msg::error(damageMessage());
+            return create(windowFactory().mainWindow);
+        }
         db::Connection& c = DBConn();
         // An empty T_VERSION or an empty value counts as version 0.
         if (c.scalar(QStringLiteral("SELECT Major_Version FROM T_VERSION ORDER BY rowid LIMIT 1")).toLongLong() < 4) {
@@ -199,6 +242,10 @@ bool TDM::DataModuleCreate() {
             return false;
         }
         return create(windowFactory().mainWindow);
+    } catch (const db::Error& e) {
+        // No window opens on a file that is no database: the backup goes in by hand.
+        msg::error(ConnectErrorPrefix + e.text() + (e.damagedFile() ? kReplaceByHand : QString()));
+        return false;
     } catch (const std::exception& e) {
         msg::error(ConnectErrorPrefix + errorText(e));
         return false;

@@ -31,14 +31,27 @@ public:
     // The open connection; throws db::Error when disconnected.
     db::Connection& DBConn();
 
-    // Start-up: connects, checks the template version and opens the first
-    // window through the registered factories. Failures are shown to the
-    // user. Returns true when a window was created; otherwise the program ends.
+    // What the engine's quick check found in the file at start; nothing while
+    // it is sound. Once damage is known the file is checked again at every
+    // reconnect, so a restored backup ends the damaged state.
+    bool damaged() const { return !damage_.isEmpty(); }
+    // Runs the check on the open connection; false when it found damage.
+    bool checkIntegrity();
+    // The message to the user about the damage: "База данных повреждена",
+    // what to do, and what the check found.
+    QString damageMessage() const;
+
+    // Start-up: connects, checks the file and the template version and opens
+    // the first window through the registered factories. Failures are shown
+    // to the user. A damaged file opens the main window after its message,
+    // so that the backup can be restored. Returns true when a window was
+    // created; otherwise the program ends.
     bool DataModuleCreate();
 
     // First-start imports from the program folder. ImportInstitutionFromXML
     // returns false (after its message) when the organisation list is
-    // missing; other failures throw.
+    // missing, holds no organisation or more than the caps; other failures
+    // throw.
     bool ImportInstitutionFromXML();
     bool ImportDataFromXML();
     // P1 = 1 for every organisation that has figure rows.
@@ -60,11 +73,17 @@ public:
 
     // Largest first entry of Export_Data.zip read into memory.
     static constexpr qint64 EarlierDataCap = 256ll * 1024 * 1024;
+    // Largest organisation list the first start takes: reading it holds
+    // about twenty times its size, and the main window keeps every
+    // organisation, so a larger one is refused before anything is stored.
+    static constexpr qint64 InstitutionListCap = 32ll * 1024 * 1024;
+    static constexpr int InstitutionCountCap = 5000;
 
 private:
     void createDatasets();
     void releaseDatasets();
     std::unique_ptr<db::Connection> conn_;
+    QStringList damage_;
 };
 
 // The one instance, set while it lives.

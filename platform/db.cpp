@@ -12,6 +12,7 @@
 #include <openssl/sha.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -31,6 +32,8 @@
 
 namespace trelon::db {
 
+bool Error::damagedFile() const { return code_ == SQLITE_CORRUPT || code_ == SQLITE_NOTADB; }
+
 // ---------------------------------------------------------------------------
 // Lock file
 
@@ -40,6 +43,10 @@ QString lockFilePath(const QString& databasePath) {
     const qsizetype dot = base.indexOf(QLatin1Char('.'));
     if (dot >= 0) base.truncate(dot);
     return fi.absolutePath() + QLatin1Char('/') + base.toLower() + QStringLiteral(".ldb");
+}
+
+QStringList journalFiles(const QString& database) {
+    return {database + QStringLiteral("-journal"), database + QStringLiteral("-wal"), database + QStringLiteral("-shm")};
 }
 
 namespace {
@@ -60,8 +67,9 @@ public:
         for (;;) {
             fd_ = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
             if (fd_ < 0) {
-                throw Error(QStringLiteral("Не удалось создать файл блокировки %1: %2")
-                                .arg(lockPath, QString::fromLocal8Bit(strerror(errno))));
+                throw Error(QStringLiteral("Не удалось создать файл блокировки %1 (%2). "
+                                           "Разрешите запись в папку программы и повторите попытку.")
+                                .arg(QDir::toNativeSeparators(lockPath), systemReason(errno)));
             }
             if (flock(fd_, LOCK_SH | LOCK_NB) == 0) {
                 if (sameFile(fd_, lockPath)) return;
@@ -73,7 +81,10 @@ public:
             ::close(fd_);
             fd_ = -1;
             if (std::chrono::steady_clock::now() >= deadline) {
-                throw Error(QStringLiteral("База данных используется другой программой (%1)").arg(lockPath));
+                throw Error(QStringLiteral("База данных используется другой программой (%1). "
+                                           "Закройте другую программу или копию этой программы, которая работает "
+                                           "с базой данных, и повторите попытку.")
+                                .arg(QDir::toNativeSeparators(lockPath)));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -151,7 +162,66 @@ void roundEvenFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_double(ctx, num::roundEven(x, n));
 }
 
-QString errorText(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+// The engine's failure in the user's words, what to do where there is
+// something to do, and the engine's own text in brackets.
+QString errorText(sqlite3* db) {
+    const QString engine = QString::fromUtf8(sqlite3_errmsg(db));
+    const int code = sqlite3_extended_errcode(db);
+    QString what, advice;
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+        what = QStringLiteral("Файл базы данных повреждён");
+        advice = QStringLiteral("Восстановите резервную копию БД.");
+        break;
+    case SQLITE_NOTADB: what = QStringLiteral("Файл не является базой данных программы или повреждён"); break;
+    case SQLITE_READONLY:
+        what = QStringLiteral("Нет права на запись в базу данных");
+        advice = QStringLiteral("Разрешите запись в файл базы данных и в его папку.");
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        what = QStringLiteral("База данных занята другой программой");
+        advice = QStringLiteral("Закройте её и повторите попытку.");
+        break;
+    case SQLITE_FULL:
+        what = QStringLiteral("Недостаточно места на диске");
+        advice = QStringLiteral("Освободите место и повторите попытку.");
+        break;
+    case SQLITE_IOERR:
+        what = QStringLiteral("Ошибка чтения или записи файла базы данных");
+        advice = QStringLiteral("Проверьте диск и повторите попытку.");
+        break;
+    case SQLITE_CANTOPEN: what = QStringLiteral("Не удаётся открыть файл базы данных"); break;
+    case SQLITE_NOMEM:
+        what = QStringLiteral("Недостаточно памяти");
+        advice = QStringLiteral("Закройте другие программы и повторите попытку.");
+        break;
+    case SQLITE_CONSTRAINT:
+        switch (code) {
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_PRIMARYKEY: what = QStringLiteral("Такая запись уже есть"); break;
+        case SQLITE_CONSTRAINT_NOTNULL: what = QStringLiteral("Не заполнено обязательное поле"); break;
+        case SQLITE_CONSTRAINT_TRIGGER: what = QStringLiteral("Изменение отклонено базой данных"); break;
+        default: what = QStringLiteral("Значение не допускается ограничением поля"); break;
+        }
+        break;
+    default: what = QStringLiteral("Ошибка базы данных"); break;
+    }
+    return advice.isEmpty() ? QStringLiteral("%1 (%2)").arg(what, engine)
+                            : QStringLiteral("%1 (%2). %3").arg(what, engine, advice);
+}
+
+int errorCode(sqlite3* db) { return sqlite3_errcode(db) & 0xff; }
+
+// A failure to open, with the file it concerns.
+QString withFile(const QString& text, const QString& path) {
+    return text + (text.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) +
+           QStringLiteral("Файл: %1.").arg(QDir::toNativeSeparators(path));
+}
+
+[[noreturn]] void failEngine(sqlite3* db, const QString& prefix = {}) {
+    throw Error(prefix + errorText(db), errorCode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
 
 bool onlyBlanks(const char* tail) {
     for (; tail && *tail; ++tail) {
@@ -163,6 +233,21 @@ bool onlyBlanks(const char* tail) {
 }  // namespace
 
 namespace {
+
+// The engine writes the file and, beside it, its journal.
+void checkWritable(const QString& path) {
+    const QFileInfo file(path);
+    if (::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0) {
+        throw Error(QStringLiteral("Файл базы данных %1 недоступен для записи (%2). "
+                                   "Разрешите запись в этот файл и запустите программу снова.")
+                        .arg(QDir::toNativeSeparators(file.absoluteFilePath()), systemReason(errno)));
+    }
+    if (::access(QFile::encodeName(file.absolutePath()).constData(), W_OK) != 0) {
+        throw Error(QStringLiteral("Папка %1, где находится файл базы данных %2, недоступна для записи (%3). "
+                                   "Разрешите запись в эту папку и запустите программу снова.")
+                        .arg(QDir::toNativeSeparators(file.absolutePath()), file.fileName(), systemReason(errno)));
+    }
+}
 
 // Iterations SQLCipher's key derivation runs by default; 0 when it cannot say.
 int defaultKdfIterations() {
@@ -259,8 +344,11 @@ QByteArray derivedKey(const QString& path, const QByteArray& password) {
 
 Connection::Connection(const OpenOptions& options) : path_(options.path) {
     if (!options.create && !QFileInfo(path_).isFile()) {
-        throw Error(QStringLiteral("Файл базы данных не найден: %1").arg(path_));
+        throw Error(QStringLiteral("Файл базы данных не найден: %1. "
+                                   "Восстановите его из резервной копии или установите программу заново.")
+                        .arg(QDir::toNativeSeparators(path_)));
     }
+    if (options.requireWritable && !options.create) checkWritable(path_);
     const QByteArray password = (options.key.isEmpty() ? settings::databasePassword() : options.key).toUtf8();
     // SQLCipher derives the page key from the password through OpenSSL's EVP
     // layer, four times slower than the hashing itself and the costliest step
@@ -284,23 +372,31 @@ bool Connection::openKeyed(const OpenOptions& options, const QByteArray& key, bo
     const int flags = SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
     const QByteArray native = QFile::encodeName(path_);
     if (sqlite3_open_v2(native.constData(), &db_, flags, nullptr) != SQLITE_OK) {
-        const QString text = db_ ? errorText(db_) : QStringLiteral("out of memory");
+        const QString text = db_ ? errorText(db_) : QStringLiteral("Недостаточно памяти");
+        const int code = db_ ? errorCode(db_) : SQLITE_NOMEM;
+        const QString engine = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
         sqlite3_close(db_);
         db_ = nullptr;
-        throw Error(QStringLiteral("%1 (%2)").arg(text, path_));
+        throw Error(withFile(text, path_), code, engine);
     }
     if (sqlite3_key(db_, key.constData(), int(key.size())) != SQLITE_OK) {
         const QString text = errorText(db_);
+        const int code = errorCode(db_);
+        const QString engine = QString::fromUtf8(sqlite3_errmsg(db_));
         sqlite3_close(db_);
         db_ = nullptr;
-        throw Error(text);
+        throw Error(text, code, engine);
     }
     sqlite3_busy_timeout(db_, options.busyTimeoutMs);
     sqlite3_create_function_v2(db_, "ROUND_EVEN", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                roundEvenFunction, nullptr, nullptr, nullptr);
     try {
         // A wrong key or a file that is no database fails on the first read.
-        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        try {
+            scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (const Error& e) {
+            throw Error(withFile(e.text(), path_), e.engineCode(), e.engineText());
+        }
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -310,26 +406,27 @@ bool Connection::openKeyed(const OpenOptions& options, const QByteArray& key, bo
     return true;
 }
 
-std::unique_ptr<Connection> Connection::openProgramDatabase() {
+OpenOptions Connection::programDatabase() {
     OpenOptions o;
     o.path = paths::inProgramFolder(paths::names::Database);
-    return std::make_unique<Connection>(o);
+    o.requireWritable = true;
+    return o;
 }
+
+std::unique_ptr<Connection> Connection::openProgramDatabase() { return std::make_unique<Connection>(programDatabase()); }
 
 Connection::~Connection() {
     if (db_) sqlite3_close_v2(db_);
     lock_.reset();
 }
 
-void Connection::fail(const QString& what) { throw Error(what + errorText(db_)); }
+void Connection::fail(const QString& what) { failEngine(db_, what); }
 
 Query Connection::prepare(const QString& sql) {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK) {
-        throw Error(errorText(db_));
-    }
+    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK) failEngine(db_);
     if (!stmt) throw Error(QStringLiteral("Пустой текст запроса"));
     if (!onlyBlanks(tail)) {
         sqlite3_finalize(stmt);
@@ -341,9 +438,8 @@ Query Connection::prepare(const QString& sql) {
 void Connection::execScript(const QString& sql) {
     char* err = nullptr;
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString text = err ? QString::fromUtf8(err) : errorText(db_);
         sqlite3_free(err);
-        throw Error(text);
+        failEngine(db_);
     }
 }
 
@@ -360,6 +456,24 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& values) {
     if (q.next()) v = q.value(0);
     q.reset();
     return v;
+}
+
+QStringList Connection::quickCheck(int maxProblems) {
+    QStringList problems;
+    try {
+        Query q = prepare(QStringLiteral("PRAGMA quick_check(%1)").arg(std::max(1, maxProblems)));
+        while (q.next() && problems.size() < maxProblems) {
+            // One result may hold several lines under a heading naming the schema.
+            for (const QString& line : q.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("***")) &&
+                    problems.size() < maxProblems)
+                    problems << line.trimmed();
+            }
+        }
+    } catch (const Error& e) {
+        problems << e.text();
+    }
+    return problems;
 }
 
 qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
@@ -523,7 +637,7 @@ void Query::bindValue(int index, const QVariant& v) {
         }
         }
     }
-    if (rc != SQLITE_OK) throw Error(errorText(conn_->handle()));
+    if (rc != SQLITE_OK) failEngine(conn_->handle());
 }
 
 Query& Query::bind(const QString& name, const QVariant& value) {
@@ -573,9 +687,8 @@ bool Query::next() {
         return false;
     }
     sqlite3_reset(stmt_);
-    const QString text = errorText(conn_->handle());
     done_ = true;
-    throw Error(label_.isEmpty() ? text : QStringLiteral("Запрос %1: %2").arg(label_, text));
+    failEngine(conn_->handle(), label_.isEmpty() ? QString() : QStringLiteral("Запрос %1: ").arg(label_));
 }
 
 int Query::exec() {

@@ -21,6 +21,18 @@ namespace trelon::db {
 class Error : public TextError {
 public:
     using TextError::TextError;
+    Error(const QString& text, int engineCode, const QString& engineText)
+        : TextError(text), code_(engineCode), engine_(engineText) {}
+    // The engine's primary result code and its own words; 0 and empty for the
+    // layer's own refusals.
+    int engineCode() const { return code_; }
+    const QString& engineText() const { return engine_; }
+    // The file is damaged, or is no database of ours.
+    bool damagedFile() const;
+
+private:
+    int code_ = 0;
+    QString engine_;
 };
 
 class Query;
@@ -31,6 +43,9 @@ struct OpenOptions {
     QString key;           // empty: the build's database password
     bool create = false;   // only the database generator makes new files
     bool holdLock = true;  // take the engine's lock file beside the database
+    // Refuse a file, or a folder (where the journal goes), that cannot be
+    // written, with the reason, rather than failing at the first change.
+    bool requireWritable = false;
     int busyTimeoutMs = 5000;
 };
 
@@ -39,8 +54,11 @@ public:
     // Opens and keys the file and reads its catalogue, so a missing file, a
     // wrong key or a file that is no database fails here. Throws Error.
     explicit Connection(const OpenOptions& options);
-    // The program folder's database with the build's password.
+    // The program folder's database with the build's password; it must be
+    // writable.
     static std::unique_ptr<Connection> openProgramDatabase();
+    // The options it opens with.
+    static OpenOptions programDatabase();
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -54,6 +72,11 @@ public:
     int exec(const QString& sql, const QVariantList& values = {});
     // First column of the first row, or NULL when there is none.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+    // The engine's quick check of the whole file (PRAGMA quick_check): the
+    // first problems it names, or none when the file is sound. A file too
+    // damaged to be checked gives the failure's text.
+    QStringList quickCheck(int maxProblems = 3);
 
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
@@ -166,6 +189,10 @@ QByteArray derivedKey(const QString& path, const QByteArray& password);
 // The engine's lock file beside a database: its name is the database's base
 // name up to the first "." plus ".ldb", in lower case.
 QString lockFilePath(const QString& databasePath);
+// What the engine keeps beside a database while it writes: the rollback
+// journal, or the write-ahead log and its index. A journal found there at the
+// next open is rolled into the database, whichever file it came from.
+QStringList journalFiles(const QString& database);
 // True while another connection (in any process, this one included) holds the
 // database open. A lock file left behind by a crash does not count.
 bool isDatabaseInUse(const QString& databasePath);

@@ -15,4 +15,9 @@ private:
     QString text_;
 };
 
+// Why a file operation failed, in the user's words: the reason of an errno
+// value (the current one without an argument).
+QString systemReason(int error);
+QString systemReason();
+
 }  // namespace trelon

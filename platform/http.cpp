@@ -51,6 +51,44 @@ QString shownAddress(const QString& url) {
     return QUrl(url).toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
+const QString kTryLater = QStringLiteral("Проверьте подключение к сети и повторите попытку позже.");
+
+// What went wrong in the user's words, and what to do; the library's own
+// text follows in brackets.
+QString failure(CURLcode rc, const QString& where, int timeoutSeconds) {
+    QString what;
+    QString advice = kTryLater;
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST: what = QStringLiteral("Сервер не найден"); break;
+    case CURLE_COULDNT_RESOLVE_PROXY: what = QStringLiteral("Прокси-сервер не найден"); break;
+    case CURLE_COULDNT_CONNECT: what = QStringLiteral("Не удалось подключиться к серверу"); break;
+    case CURLE_OPERATION_TIMEDOUT:
+        what = QStringLiteral("Сервер не ответил за %1 с").arg(timeoutSeconds);
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+        what = QStringLiteral("Не удалось установить защищённое соединение с сервером");
+        advice = QStringLiteral("Проверьте дату и время компьютера и повторите попытку позже.");
+        break;
+    case CURLE_TOO_MANY_REDIRECTS: what = QStringLiteral("Сервер перенаправляет запрос слишком много раз"); break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        what = QStringLiteral("Сервер перенаправляет запрос по недопустимому адресу");
+        break;
+    case CURLE_READ_ERROR:
+        what = QStringLiteral("Не удалось прочитать отправляемый файл");
+        advice.clear();
+        break;
+    case CURLE_OUT_OF_MEMORY:
+        what = QStringLiteral("Недостаточно памяти");
+        advice = QStringLiteral("Закройте другие программы и повторите попытку.");
+        break;
+    default: what = QStringLiteral("Связь с сервером прервалась"); break;
+    }
+    return QStringLiteral("%1: %2.%3").arg(what, where, advice.isEmpty() ? QString() : QLatin1Char(' ') + advice);
+}
+
 struct MimeDeleter {
     void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
@@ -63,14 +101,20 @@ struct ListDeleter {
 Client::Client() {
     globalInit();
     easy_ = curl_easy_init();
+    // Cookies live in a share: the handle's own ones would be lost with the
+    // cookie engine that is switched off before every reset (a reset alone
+    // leaks the cookie file list in libcurl 7.88).
+    share_ = curl_share_init();
+    if (share_) curl_share_setopt(static_cast<CURLSH*>(share_), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
 }
 
 Client::~Client() {
     if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
+    if (share_) curl_share_cleanup(static_cast<CURLSH*>(share_));
 }
 
 void* Client::handle() {
-    if (!easy_) throw Error(QStringLiteral("Не удалось подготовить запрос"));
+    if (!easy_ || !share_) throw Error(QStringLiteral("Не удалось подготовить запрос: недостаточно памяти"));
     // Options start afresh; cookies and open connections stay with the client.
     curl_easy_reset(static_cast<CURL*>(easy_));
     return easy_;
@@ -114,7 +158,10 @@ QByteArray Client::perform(void* handle, const QString& url, const Options& opti
     // Nothing on the handle may point at this call's buffers once it is over.
     struct Reset {
         CURL* c;
-        ~Reset() { curl_easy_reset(c); }
+        ~Reset() {
+            curl_easy_setopt(c, CURLOPT_COOKIEFILE, nullptr);
+            curl_easy_reset(c);
+        }
     } reset{c};
     const QString where = shownAddress(url);
     const QUrl parsed(url);
@@ -134,6 +181,7 @@ QByteArray Client::perform(void* handle, const QString& url, const Options& opti
     curl_easy_setopt(c, CURLOPT_URL, u.constData());
     curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_SHARE, share_);
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(options.maxRedirects));
@@ -147,10 +195,10 @@ QByteArray Client::perform(void* handle, const QString& url, const Options& opti
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // The window waits for the whole exchange: connecting and the transfer
+    // together end at the setting, however slowly the server trickles.
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(timeout));
-    // A stalled transfer ends; a slow but moving one may take its time.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(timeout));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(timeout));
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
     // Only a proxy set here is used: libcurl would otherwise read the
     // environment on its own.
@@ -165,16 +213,24 @@ QByteArray Client::perform(void* handle, const QString& url, const Options& opti
 
     const CURLcode rc = curl_easy_perform(c);
     if (t.overflow || rc == CURLE_FILESIZE_EXCEEDED) {
-        throw Error(QStringLiteral("%1: ответ больше допустимых %2 байт").arg(where).arg(options.maxBytes));
+        throw Error(QStringLiteral("Ответ сервера больше допустимых %1 байт: %2. Сообщите об этом разработчикам программного обеспечения.")
+                        .arg(options.maxBytes)
+                        .arg(where));
     }
     if (rc != CURLE_OK) {
         const QString text = errors[0] ? QString::fromUtf8(errors) : QString::fromUtf8(curl_easy_strerror(rc));
-        throw Error(QStringLiteral("%1: %2").arg(where, text.trimmed()));
+        throw Error(QStringLiteral("%1 (%2)").arg(failure(rc, where, timeout), text.trimmed()));
     }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400) throw Error(QStringLiteral("%1: сервер ответил кодом %2").arg(where).arg(status));
-    if (status >= 300) throw Error(QStringLiteral("%1: перенаправление без адреса (код %2)").arg(where).arg(status));
+    if (status >= 400) {
+        throw Error(QStringLiteral("Сервер ответил ошибкой %1: %2. Повторите попытку позже.").arg(status).arg(where));
+    }
+    if (status >= 300) {
+        throw Error(QStringLiteral("Сервер перенаправляет запрос без адреса (код %1): %2. Повторите попытку позже.")
+                        .arg(status)
+                        .arg(where));
+    }
     return t.body;
 }
 

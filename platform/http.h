@@ -58,7 +58,8 @@ public:
 private:
     void* handle();
     QByteArray perform(void* easy, const QString& url, const Options& options, const Progress& progress);
-    void* easy_ = nullptr;  // one handle: cookies and connections live on
+    void* easy_ = nullptr;  // one handle: connections live on
+    void* share_ = nullptr;  // the cookies, kept across requests
     QString proxyHost_;
     int proxyPort_ = 0;
 };

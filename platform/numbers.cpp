@@ -203,7 +203,8 @@ std::optional<qint64> parseInteger(std::string_view text) {
     const char* e = b + text.size();
     if (b == e) return std::nullopt;
     if (*b == '+') ++b;
-    if (b == e) return std::nullopt;
+    // from_chars takes a "-" of its own: after a "+" it would read "+-5".
+    if (b == e || (b != text.data() && *b == '-')) return std::nullopt;
     qint64 v = 0;
     auto r = std::from_chars(b, e, v);
     if (r.ec != std::errc() || r.ptr != e) return std::nullopt;

@@ -6,6 +6,8 @@
 #include <libxml/xmlerror.h>
 #include <libxml/encoding.h>
 
+#include <QStringDecoder>
+
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -15,7 +17,16 @@ namespace trelon::xml {
 
 namespace {
 
-QString fromXml(const xmlChar* s) { return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString(); }
+// UTF-8 text of a document. QString::fromUtf8 would drop a leading U+FEFF as
+// a byte order mark; inside a document it is a character of the text.
+QString utf8Text(const char* s, qsizetype size) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(s, size));
+}
+
+QString fromXml(const xmlChar* s) {
+    return s ? utf8Text(reinterpret_cast<const char*>(s), qsizetype(std::strlen(reinterpret_cast<const char*>(s)))) : QString();
+}
 
 const xmlChar* toXml(const QByteArray& utf8) { return reinterpret_cast<const xmlChar*>(utf8.constData()); }
 
@@ -486,7 +497,7 @@ void StreamWriter::attribute(const char* name, const QString& value) {
 void StreamWriter::attribute(const char* name, std::string_view utf8) {
     if (!s_->tagOpen) throw Error(QStringLiteral("Атрибут XML вне начального тега"));
     if (!plainAscii(utf8)) {
-        const std::string clean = cleanText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).toStdString();
+        const std::string clean = cleanText(utf8Text(utf8.data(), qsizetype(utf8.size()))).toStdString();
         if (clean != utf8) return attribute(name, std::string_view(clean));
     }
     s_->utf8 += ' ';
@@ -503,7 +514,7 @@ void StreamWriter::text(const QString& value) {
 }
 
 void StreamWriter::text(std::string_view utf8) {
-    if (!plainAscii(utf8)) return text(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    if (!plainAscii(utf8)) return text(utf8Text(utf8.data(), qsizetype(utf8.size())));
     appendText(utf8);
 }
 

@@ -323,6 +323,7 @@ void Reader::load() {
         e.name = QString::fromUtf8(st.name ? st.name : "");
         e.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
         e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        e.encryptionMethod = e.encrypted ? st.encryption_method : ZIP_EM_NONE;
         e.isFolder = e.name.endsWith(QLatin1Char('/'));
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
@@ -363,6 +364,11 @@ QByteArray Reader::read(int index, const ReadOptions& options) const {
     const QString tooLarge = QStringLiteral("Архив %1: элемент больше допустимых %2 байт").arg(what).arg(options.maxSize);
     if (entry.size > options.maxSize) throw Error(tooLarge);
 
+    // Checked before opening: libzip leaks what it set up for an entry whose
+    // method it then refuses.
+    if (entry.encrypted && !zip_encryption_method_supported(entry.encryptionMethod, 0)) {
+        failCode(what, ZIP_ER_ENCRNOTSUPP);
+    }
     const QByteArray pw = options.password.toUtf8();
     zip_file_t* f = options.password.isEmpty() ? zip_fopen_index(z_, zip_uint64_t(index), 0)
                                                : zip_fopen_index_encrypted(z_, zip_uint64_t(index), 0, pw.constData());
@@ -420,6 +426,7 @@ Writer::Writer(const QString& path, OpenMode mode) : path_(path) {
     }
     zip_error_fini(&e);
     zip_source_keep(src_);  // read back after zip_close
+    stored_ = zip_get_num_entries(z_, 0);
 }
 
 Writer::~Writer() {
@@ -436,30 +443,40 @@ std::vector<QString> Writer::names() const {
     return out;
 }
 
-void Writer::prepareSlot(const QString& name) {
+zip_int64_t Writer::prepareSlot(const QString& name) {
     if (committed_) throw Error(QStringLiteral("Архив %1 уже записан").arg(QFileInfo(path_).fileName()));
     if (name.isEmpty() || name.contains(QChar(0))) {
         throw Error(QStringLiteral("Недопустимое имя элемента архива: %1").arg(name));
     }
+    // The first stored entry of that name keeps its place; readers that take
+    // the first entry find the new data there. Any other one of that name
+    // goes (one added since opening is dropped rather than replaced: libzip
+    // would leak its password).
+    zip_int64_t slot = -1;
     const zip_int64_t n = zip_get_num_entries(z_, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* existing = zip_get_name(z_, zip_uint64_t(i), 0);
-        if (existing && QString::fromUtf8(existing).compare(name, Qt::CaseInsensitive) == 0) {
-            if (zip_delete(z_, zip_uint64_t(i)) != 0) failArchive(QFileInfo(path_).fileName(), z_);
+        if (!existing || QString::fromUtf8(existing).compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (slot < 0 && i < stored_) {
+            slot = i;
+        } else if (zip_delete(z_, zip_uint64_t(i)) != 0) {
+            failArchive(QFileInfo(path_).fileName(), z_);
         }
     }
+    return slot;
 }
 
 void Writer::add(const QString& name, const QByteArray& data, const QString& password) {
-    prepareSlot(name);
+    const zip_int64_t slot = prepareSlot(name);
     buffers_.push_back(data);
     const QByteArray& kept = buffers_.back();
-    addSource(name, zip_source_buffer(z_, kept.isEmpty() ? nullptr : kept.constData(), zip_uint64_t(kept.size()), 0),
+    addSource(slot, name,
+              zip_source_buffer(z_, kept.isEmpty() ? nullptr : kept.constData(), zip_uint64_t(kept.size()), 0),
               password);
 }
 
 void Writer::add(const QString& name, EntryStream& stream, const QString& password) {
-    prepareSlot(name);
+    const zip_int64_t slot = prepareSlot(name);
     auto* d = new DeflatedSource;
     d->s = stream.s_;
     d->mtime = time(nullptr);
@@ -484,30 +501,45 @@ void Writer::add(const QString& name, EntryStream& stream, const QString& passwo
         fail(QFileInfo(path_).fileName(), &e);
     }
     zip_error_fini(&e);
-    addSource(name, source, password, false);
+    addSource(slot, name, source, password, false);
 }
 
 void Writer::addFile(const QString& name, const QString& filePath, const QString& password) {
-    prepareSlot(name);
+    const zip_int64_t slot = prepareSlot(name);
     if (!QFileInfo(filePath).isFile()) {
         throw Error(QStringLiteral("Архив %1: нет файла %2").arg(QFileInfo(path_).fileName(), filePath));
     }
-    addSource(name, zip_source_file(z_, QFile::encodeName(filePath).constData(), 0, 0), password);
+    addSource(slot, name, zip_source_file(z_, QFile::encodeName(filePath).constData(), 0, 0), password);
 }
 
-void Writer::addSource(const QString& name, zip_source_t* s, const QString& password, bool compress) {
+void Writer::addSource(zip_int64_t slot, const QString& name, zip_source_t* s, const QString& password,
+                       bool compress) {
     if (!s) failArchive(QFileInfo(path_).fileName(), z_);
-    const zip_int64_t index = zip_file_add(z_, name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8);
+    const QByteArray utf8 = name.toUtf8();
+    zip_int64_t index = slot;
+    if (slot < 0) {
+        index = zip_file_add(z_, utf8.constData(), s, ZIP_FL_ENC_UTF_8);
+    } else if (zip_file_replace(z_, zip_uint64_t(slot), s, 0) != 0) {
+        index = -1;
+    }
     if (index < 0) {
         zip_source_free(s);
+        failArchive(QFileInfo(path_).fileName(), z_);
+    }
+    // A replaced entry takes the new spelling of its name.
+    const char* stored = zip_get_name(z_, zip_uint64_t(index), 0);
+    if (slot >= 0 && (!stored || utf8 != stored) &&
+        zip_file_rename(z_, zip_uint64_t(index), utf8.constData(), ZIP_FL_ENC_UTF_8) != 0) {
         failArchive(QFileInfo(path_).fileName(), z_);
     }
     if (compress && zip_set_file_compression(z_, zip_uint64_t(index), ZIP_CM_DEFLATE, CompressionLevel) != 0)
         failArchive(QFileInfo(path_).fileName(), z_);
     // No modification time is set on encrypted entries: libzip would then
     // write a password check byte that readers reject.
-    if (!password.isEmpty() &&
-        zip_file_set_encryption(z_, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, password.toUtf8().constData()) != 0) {
+    const int method = password.isEmpty() ? ZIP_EM_NONE : ZIP_EM_TRAD_PKWARE;
+    if ((method != ZIP_EM_NONE || slot >= 0) &&
+        zip_file_set_encryption(z_, zip_uint64_t(index), zip_uint16_t(method),
+                                method == ZIP_EM_NONE ? nullptr : password.toUtf8().constData()) != 0) {
         failArchive(QFileInfo(path_).fileName(), z_);
     }
 }
@@ -543,7 +575,8 @@ void Writer::commit() {
 
     QSaveFile out(path_);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        throw Error(QStringLiteral("Не удалось записать архив %1: %2").arg(path_, out.errorString()));
+        throw Error(QStringLiteral("Не удалось записать архив %1: %2 (%3)")
+                        .arg(QDir::toNativeSeparators(path_), systemReason(), out.errorString()));
     }
 }
 
@@ -551,8 +584,6 @@ void Writer::commit() {
 // Flat unpacking
 
 namespace {
-
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 bool badName(const QString& name) {
     for (QChar ch : name) {
@@ -571,20 +602,20 @@ struct Staging {
 
 void writeNew(const QString& path, const QByteArray& data, mode_t mode) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, systemError()));
+    if (fd < 0) throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, systemReason()));
     qsizetype done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            const QString why = systemError();
+            const QString why = systemReason();
             ::close(fd);
             throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, why));
         }
         done += n;
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemError()));
+        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, systemReason()));
     }
 }
 
@@ -621,7 +652,7 @@ std::vector<QString> extractFlat(const QString& archivePath, const QString& fold
 
     Staging staging;
     QByteArray tmpl = QFile::encodeName(folder + QStringLiteral("/.unpack-XXXXXX"));
-    if (!::mkdtemp(tmpl.data())) throw Error(QStringLiteral("Не удалось создать папку в %1: %2").arg(folder, systemError()));
+    if (!::mkdtemp(tmpl.data())) throw Error(QStringLiteral("Не удалось создать папку в %1: %2").arg(folder, systemReason()));
     staging.path = QFile::decodeName(tmpl);
 
     struct Item {
@@ -668,7 +699,7 @@ std::vector<QString> extractFlat(const QString& archivePath, const QString& fold
             it.moved = true;
             continue;
         }
-        const QString why = systemError();
+        const QString why = systemReason();
         // Put back what was there before.
         if (it.hadOld && QFileInfo::exists(it.saved)) rename(it.saved, it.target);
         for (size_t j = i; j-- > 0;) {

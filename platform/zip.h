@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct Entry {
     QString name;  // as stored, folders included ("/" separators)
     qint64 size = 0;  // uncompressed size the archive claims
     bool encrypted = false;
+    quint16 encryptionMethod = 0;  // libzip's ZIP_EM_* code
     bool isFolder = false;  // a folder entry ("name/")
     bool isSymlink = false;
     quint32 unixMode = 0;  // permission bits when made on a Unix system, else 0
@@ -107,7 +109,7 @@ public:
     Writer& operator=(const Writer&) = delete;
 
     // Adds an entry from memory, replacing any entry of the same name
-    // (regardless of case). A non-empty password encrypts it with the
+    // (regardless of case) at its place in the archive. A non-empty password encrypts it with the
     // traditional zip encryption.
     void add(const QString& name, const QByteArray& data, const QString& password = {});
     // Adds the streamed entry, replacing as add() does; no piece may follow.
@@ -120,13 +122,16 @@ public:
     void commit();
 
 private:
-    void prepareSlot(const QString& name);
+    // The index of the entry that `name` replaces, or -1 for a new one.
+    std::int64_t prepareSlot(const QString& name);
     // `compress`: deflate the source's bytes; else they already are.
-    void addSource(const QString& name, ::zip_source* source, const QString& password, bool compress = true);
+    void addSource(std::int64_t slot, const QString& name, ::zip_source* source, const QString& password,
+                   bool compress = true);
     QString path_;
     ::zip* z_ = nullptr;
     ::zip_source* src_ = nullptr;  // the in-memory archive being built
     QByteArray original_;
+    std::int64_t stored_ = 0;  // entries the archive held when opened
     std::vector<QByteArray> buffers_;  // entry data alive until commit
     bool committed_ = false;
 };

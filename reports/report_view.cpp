@@ -190,7 +190,12 @@ ReportView::ReportView(QWidget* parent)
     lastFolder_ = QDir::homePath();
 }
 
-ReportView::~ReportView() { preview_->setReport(nullptr); }
+ReportView::~ReportView() {
+    // Dropping the sheets moves the scroll bars; whoever listens may be
+    // half destroyed already (the window this view is a child of).
+    preview_->blockSignals(true);
+    preview_->setReport(nullptr);
+}
 
 void ReportView::setReport(PreparedReport report) {
     preview_->setReport(nullptr);

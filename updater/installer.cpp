@@ -41,13 +41,28 @@ struct CtxDeleter {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 
+// The user's figures are never replaced by a package: neither the database
+// nor a journal beside it, which the next start would roll into the user's
+// file. Compared regardless of case.
+std::vector<QString> untouchableNames(const QString& dbName) {
+    std::vector<QString> names;
+    for (const QString& database : {bareName(dbName), paths::names::Database}) {
+        if (database.isEmpty()) continue;
+        names.push_back(database);
+        for (const QString& journal : db::journalFiles(database)) names.push_back(journal);
+    }
+    for (const QString& other : {lockFileName(dbName), paths::names::DatabaseLock, paths::names::UpdatePackage})
+        names.push_back(other);
+    return names;
+}
+
 }  // namespace
 
 std::optional<UpdateInfo> readUpdateInfo(const QString& folder) {
     const QString path = paths::resolveInFolder(folder, paths::names::UpdateInfoZip);
     if (!QFileInfo(path).isFile()) return std::nullopt;
     UpdateInfo info;
-    {
+    try {
         const zip::Reader archive(path);
         if (archive.count() == 0) throw zip::Error(QStringLiteral("Архив %1 пуст").arg(QFileInfo(path).fileName()));
         zip::ReadOptions o;
@@ -64,6 +79,10 @@ std::optional<UpdateInfo> readUpdateInfo(const QString& folder) {
         info.versionProgram = text("VersionProgram");
         info.url = text("url").trimmed();
         info.dbName = text("DBName");
+    } catch (const TextError& e) {
+        throw TextError(QStringLiteral("Не удалось прочитать файл с информацией для обновления %1.\r\n%2\r\n"
+                                       "Повторите проверку наличия новой версии в программе 1-Трелон.")
+                            .arg(QFileInfo(path).fileName(), e.text()));
     }
     QFile::remove(path);
     return info;
@@ -161,9 +180,7 @@ Outcome install(const UpdateInfo& info, http::Client& client, const InstallOptio
         }
 
         zip::FlatOptions flat;
-        // The user's figures are never replaced by a package.
-        flat.skipNames = {bareName(info.dbName), lockFileName(info.dbName), paths::names::Database,
-                          paths::names::DatabaseLock, paths::names::UpdatePackage};
+        flat.skipNames = untouchableNames(info.dbName);
         zip::extractFlat(packagePath, options.folder, flat);
         QFile::remove(packagePath);
     } catch (const std::exception&) {

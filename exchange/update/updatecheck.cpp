@@ -27,10 +27,11 @@ QString joinUrl(const QString& base, const QString& path) {
 }  // namespace
 
 int answerCode(const QString& answer) {
-    if (answer.isEmpty()) throw http::Error(QStringLiteral("Пустой ответ сервера"));
+    if (answer.isEmpty()) throw http::Error(QStringLiteral("Сервер прислал пустой ответ. Повторите попытку позже."));
     const QChar last = answer.back();
     if (last < QLatin1Char('0') || last > QLatin1Char('9')) {
-        throw http::Error(QStringLiteral("Неверный ответ сервера: последний символ не является цифрой"));
+        throw http::Error(QStringLiteral("Сервер прислал неверный ответ: последний символ не является цифрой. "
+                                         "Повторите попытку позже."));
     }
     return last.unicode() - '0';
 }
@@ -88,11 +89,19 @@ CheckResult CheckUpdate(http::Client& client, const CheckContext& ctx) {
             facts.url = packageAddress(answer);
             facts.versionProgram = ctx.versionProgram;
             facts.now = QDateTime::currentDateTime();
-            CreateUpdateFile(ctx.folder, facts);
+            try {
+                CreateUpdateFile(ctx.folder, facts);
+            } catch (const TextError& e) {
+                throw TextError(QStringLiteral("Не удалось записать файл с информацией для обновления. %1 "
+                                               "Разрешите запись в папку программы и повторите проверку.")
+                                    .arg(e.text()));
+            }
             QString why;
             if (!ctx.startUpdater || !ctx.startUpdater(why)) {
                 // Closing now would leave the user with no program at all.
-                throw http::Error(QStringLiteral("Не удалось запустить программу обновления: %1").arg(why));
+                throw http::Error(QStringLiteral("Не удалось запустить программу обновления: %1. "
+                                                 "Установите программу заново или обновите её вручную.")
+                                      .arg(why));
             }
             if (ctx.closeMainWindow) ctx.closeMainWindow();
             return CheckResult::HandedOver;
@@ -122,13 +131,21 @@ void SendXMLtoServer(http::Client& client, const WorkContext& ctx, const QString
         msg::notice(QStringLiteral("Ошибка отправки выходного файла на сервер.\n\rНе найден выходной файл."), msg::Icon::Error);
         return;
     }
-    const QByteArray body = client.postForm(
-        joinUrl(baseUrl, UploadPath),
-        {http::FormPart::file(QStringLiteral("filename"), archive, QStringLiteral("text/html")),
-         http::FormPart::field(QStringLiteral("ID"), QString::number(ctx.selectedParentId))});
-    const QString answer = http::answerText(body);
     const QString failed = QStringLiteral("Ошибка при отправке копии выходного файла на сервер.\n\r");
-    switch (answerCode(answer)) {
+    QString answer;
+    int code = 0;
+    try {
+        const QByteArray body = client.postForm(
+            joinUrl(baseUrl, UploadPath),
+            {http::FormPart::file(QStringLiteral("filename"), archive, QStringLiteral("text/html")),
+             http::FormPart::field(QStringLiteral("ID"), QString::number(ctx.selectedParentId))});
+        answer = http::answerText(body);
+        code = answerCode(answer);
+    } catch (const http::Error& e) {
+        // Shown by the standard error box, like every failure of this command.
+        throw http::Error(failed + e.text());
+    }
+    switch (code) {
     case 0: msg::notice(QStringLiteral("Копия выходного файла сформирована и отправлена на сервер.")); break;
     case 1: msg::error(failed + QStringLiteral("Задан неверный параметр.")); break;
     case 2: msg::error(failed + QStringLiteral("Неверный формат выходного файла.")); break;

@@ -35,27 +35,14 @@ protected:
     }
     qint64 count(const QString& sql) { return open()->scalar(sql).toLongLong(); }
 
-    // Every table's rows, for before/after comparisons.
-    QString dump() {
-        auto c = open();
-        QString out;
-        trelon::db::Query tables =
-            c->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-        QStringList names;
-        while (tables.next()) names << tables.value(0).toString();
-        for (const QString& t : names) {
-            out += QStringLiteral("# %1\n").arg(t);
-            trelon::db::Query q = c->prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
-            while (q.next()) {
-                for (int i = 0; i < q.columnCount(); ++i) {
-                    const QVariant v = q.value(i);
-                    out += (v.isNull() ? QStringLiteral("NULL") : v.toString()) + QLatin1Char('|');
-                }
-                out += QLatin1Char('\n');
-            }
-        }
-        return out;
+    void makeDamagedDb() { trelon::fixture::makeDamagedDatabase(tmp_.path(), 5); }
+    QByteArray databaseBytes() const {
+        QFile f(path(trelon::paths::names::Database));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+
+    // Every table's rows, for before/after comparisons.
+    QString dump() { return trelon::fixture::dump(path(trelon::paths::names::Database)); }
 
     static QByteArray cp1251(const QString& s) {
         QStringEncoder enc("windows-1251");

@@ -102,7 +102,7 @@ TEST_F(ActivationTest, FailedMigrationLeavesDataAndLevelAsTheyWere) {
     EXPECT_EQ(a.typeDB, 0);
     ASSERT_EQ(messages.messages().size(), 1u);
     const msg::Message& m = messages.messages().front();
-    EXPECT_EQ(m.text, kPrefix + QStringLiteral("level refused"));
+    EXPECT_EQ(m.text, kPrefix + QStringLiteral("Изменение отклонено базой данных (level refused)"));
     EXPECT_EQ(m.caption, msg::caption::Error);
     EXPECT_EQ(m.icon, msg::Icon::Warning);
     EXPECT_EQ(dump(), before);

@@ -2,6 +2,11 @@
 
 #include <QDir>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace trelon;
 using msg::Icon;
 
@@ -87,6 +92,11 @@ TEST_F(StartupTest, UnopenableDatabaseEndsWithConnectError) {
         EXPECT_EQ(m.icon, Icon::Error);
         EXPECT_FALSE(m.text.contains(settings::databasePassword()));
         EXPECT_EQ(mainWindows + branchDialogs, 0);
+        if (c.what == std::string("not a database")) {
+            EXPECT_TRUE(m.text.contains(QStringLiteral("Файл не является базой данных программы или повреждён")))
+                << m.text.toStdString();
+            EXPECT_TRUE(m.text.contains(QStringLiteral("Замените файл DB1TRL.mdb"))) << m.text.toStdString();
+        }
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("missing")))) << "nothing created";
 }
@@ -125,6 +135,91 @@ TEST_F(StartupTest, AConnectionOpenedAheadStartsAsTheOneOpenedAtStart) {
         EXPECT_EQ(ahead.texts, now.texts);
         EXPECT_FALSE(QFile::exists(path(paths::names::DatabaseLock)));
     }
+}
+
+namespace {
+
+// Runs `work` in a child process that has no right to write what root could
+// (as "nobody" when the tests run as root) and returns the text it gave.
+QString withoutRootRights(const std::function<QString()>& work) {
+    int fds[2];
+    if (pipe(fds) != 0) return QStringLiteral("no pipe");
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        const QByteArray out = work().toUtf8();
+        const bool written = ::write(fds[1], out.constData(), size_t(out.size())) == out.size();
+        _exit(written ? 0 : 4);
+    }
+    ::close(fds[1]);
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(out) : QStringLiteral("child failed");
+}
+
+}  // namespace
+
+// A database that cannot be written gives one message naming the file and
+// why, and the program ends before anything is shown.
+TEST_F(StartupTest, ADatabaseThatCannotBeWrittenIsNamedWithTheReason) {
+    makeDb();
+    addOrganisation();
+    const QString before = dump();
+    const QString database = path(paths::names::Database);
+    struct Case {
+        const char* what;
+        mode_t folder, file;
+        QString text;
+    } cases[] = {
+        {"read-only file", 0777, 0444,
+         kPrefix + QStringLiteral("Файл базы данных %1 недоступен для записи (доступ запрещён). "
+                                  "Разрешите запись в этот файл и запустите программу снова.")
+                       .arg(database)},
+        {"read-only folder", 0755, 0666,
+         kPrefix + QStringLiteral("Папка %1, где находится файл базы данных DB1TRL.mdb, недоступна для записи "
+                                  "(доступ запрещён). Разрешите запись в эту папку и запустите программу снова.")
+                       .arg(tmp_.path())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::chmod(QFile::encodeName(tmp_.path()).constData(), c.folder);
+        ::chmod(QFile::encodeName(database).constData(), c.file);
+        const QString shown = withoutRootRights([this] {
+            const bool started = start();
+            QString out = QStringLiteral("%1 %2 %3\n").arg(started).arg(mainWindows).arg(messages.messages().size());
+            for (const msg::Message& m : messages.messages()) {
+                out += QStringLiteral("%1|%2|%3\n").arg(m.caption).arg(int(m.icon)).arg(m.text);
+            }
+            return out;
+        });
+        EXPECT_EQ(shown, QStringLiteral("0 0 1\nОшибка|%1|%2\n").arg(int(Icon::Error)).arg(c.text));
+    }
+    ::chmod(QFile::encodeName(tmp_.path()).constData(), 0700);
+    EXPECT_FALSE(QFile::exists(path(paths::names::DatabaseLock)));
+    EXPECT_TRUE(dump() == before) << "the database changed";
+}
+
+// The file is checked when it is connected: damage is named at once, and the
+// main window still opens so that the backup can be restored.
+TEST_F(StartupTest, ADamagedDatabaseIsNamedAtStart) {
+    makeDamagedDb();
+    const QByteArray before = databaseBytes();
+    EXPECT_TRUE(start());
+    EXPECT_EQ(mainWindows, 1);
+    const msg::Message& m = onlyMessage();
+    EXPECT_EQ(m.caption, msg::caption::Error);
+    EXPECT_EQ(m.icon, Icon::Error);
+    EXPECT_TRUE(m.text.startsWith(QStringLiteral("База данных повреждена: %1.\r\n").arg(path(paths::names::Database))))
+        << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(QStringLiteral("меню «Сервис», команда «Восстановть резервную копию БД»")))
+        << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(QStringLiteral("Обнаружено: "))) << m.text.toStdString();
+    EXPECT_TRUE(databaseBytes() == before) << "the damaged file was written";
 }
 
 TEST_F(StartupTest, MissingDatabaseStaysMissing) {
@@ -207,6 +302,57 @@ TEST_F(StartupTest, MissingOrganisationListEndsWithItsMessage) {
     EXPECT_EQ(m.icon, Icon::Error);
     EXPECT_EQ(mainWindows, 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_DATA")), 0);
+}
+
+namespace {
+QString organisations(int count) {
+    QString out;
+    for (int i = 1; i <= count; ++i) out += QStringLiteral("<o><ID>%1</ID><PARENT_ID>1</PARENT_ID></o>").arg(i);
+    return out;
+}
+}  // namespace
+
+// A list the program cannot use is refused like a missing one: its message,
+// no window, nothing stored.
+TEST_F(StartupTest, AnEmptyOrOversizedListIsRefusedBeforeAnythingIsStored) {
+    const QString ask = QStringLiteral("\r\nОбратитесь к разработчикам программного обеспечения.");
+    const QString file = QStringLiteral("Файл со списком образовательных организаций InfoScriptGenerate.xml");
+    struct Case {
+        const char* what;
+        QByteArray list;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"no records", recordFile(QString()), file + QStringLiteral(" не содержит ни одной организации.") + ask},
+        {"only a comment", recordFile(QStringLiteral(" <!-- пусто --> текст ")),
+         file + QStringLiteral(" не содержит ни одной организации.") + ask},
+        {"more organisations than the window holds", recordFile(organisations(TDM::InstitutionCountCap + 1)),
+         file + QStringLiteral(" содержит организаций: 5001, допустимо не более 5000.") + ask},
+        {"a file larger than the import holds",
+         recordFile(threeOrganisations() + QString(int(TDM::InstitutionListCap), QLatin1Char(' '))),
+         file + QStringLiteral(" слишком велик: 32,0 МБ, допустимо не более 32 МБ.") + ask},
+    };
+    makeDb();
+    writeDataZip(recordFile(figureRow(1, 18, 5, 1)));
+    const QString before = dump();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeList(c.list);
+        messages.clear();
+        EXPECT_FALSE(start());
+        EXPECT_EQ(mainWindows, 0);
+        const msg::Message& m = onlyMessage();
+        EXPECT_EQ(m.text, c.text);
+        EXPECT_EQ(m.caption, msg::caption::Error);
+        EXPECT_EQ(m.icon, Icon::Error);
+        EXPECT_TRUE(dump() == before) << "the database changed";
+    }
+    // As many as the window holds are taken.
+    writeList(recordFile(organisations(TDM::InstitutionCountCap)));
+    messages.clear();
+    EXPECT_TRUE(start());
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_INSTITUTION")), TDM::InstitutionCountCap);
 }
 
 TEST_F(StartupTest, EarlierDataEntryNamedLikeTheDatabaseReplacesNothing) {

@@ -270,6 +270,34 @@ TEST_F(OutputFileTest, SameDayReplacesTheEntryAnotherDayAddsAnArchive) {
               (QStringList{BaseName + QStringLiteral(".zip"), QStringLiteral("01234567_0609501_20261222_2014.zip")}));
 }
 
+// A reader that takes the first entry finds the rewritten document there.
+TEST_F(OutputFileTest, ARewrittenFileKeepsItsEntryFirst) {
+    const struct {
+        QString archive, entry;
+        std::function<void()> write;
+    } cases[] = {
+        {BaseName + QStringLiteral(".zip"), BaseName + QStringLiteral(".xml"),
+         [this] { CreateOutputXML(ctx, tmp_.path(), Morning); }},
+        {QStringLiteral("db1trlf.zip"), QStringLiteral("db1trlf.xml"),
+         [this] { CreateOutputXMLforFIL(ctx, tmp_.path(), Morning); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        {
+            zip::Writer w(path(c.archive));
+            w.add(c.entry, "old", settings::archivePassword());
+            w.add(QStringLiteral("readme.txt"), "keep me");
+            w.commit();
+        }
+        c.write();
+        EXPECT_EQ(entryNames(path(c.archive)), (std::vector<QString>{c.entry, QStringLiteral("readme.txt")}));
+        zip::ReadOptions o;
+        o.password = settings::archivePassword();
+        EXPECT_EQ(zip::Reader(path(c.archive)).read(0, o), unzipEntry(path(c.archive), c.entry));
+        EXPECT_NE(unzipEntry(path(c.archive), c.entry), QByteArray("old"));
+    }
+}
+
 TEST_F(OutputFileTest, FailuresLeaveTheOldArchiveAsItWas) {
     CreateOutputXML(ctx, tmp_.path(), Morning);
     const QString archive = path(BaseName + QStringLiteral(".zip"));

@@ -96,6 +96,89 @@ TEST_F(DbTest, TheKeyDerivedHereOpensWhatTheEnginesOwnDerivationEncrypted) {
     EXPECT_TRUE(derivedKey(path(QStringLiteral("missing.mdb")), "another-key").isEmpty());
 }
 
+// The engine's failures reach the user in Russian, its own text in brackets.
+TEST_F(DbTest, EngineFailuresAreToldInRussian) {
+    auto c = make();
+    c->execScript(QStringLiteral("CREATE TABLE u (a INTEGER UNIQUE, b TEXT NOT NULL DEFAULT '',"
+                                 " c INTEGER CONSTRAINT ck_u_c CHECK (c < 5));"
+                                 "INSERT INTO u (a, c) VALUES (1, 1);"));
+    struct Case {
+        const char* sql;
+        const char* text;
+    } cases[] = {
+        {"INSERT INTO u (a) VALUES (1)", "Такая запись уже есть (UNIQUE constraint failed: u.a)"},
+        {"INSERT INTO u (a, b) VALUES (2, NULL)", "Не заполнено обязательное поле (NOT NULL constraint failed: u.b)"},
+        {"INSERT INTO u (a, c) VALUES (3, 9)", "Значение не допускается ограничением поля (CHECK constraint failed: ck_u_c)"},
+        {"SELECT nothing FROM u", "Ошибка базы данных (no such column: nothing)"},
+    };
+    for (const Case& k : cases) {
+        try {
+            c->exec(QString::fromUtf8(k.sql));
+            ADD_FAILURE() << k.sql;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.text().toStdString(), k.text);
+            EXPECT_FALSE(e.damagedFile());
+        }
+    }
+    // Another connection holds the write lock.
+    OpenOptions o;
+    o.path = dbPath();
+    o.busyTimeoutMs = 0;
+    Connection other(o);
+    c->execScript(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        other.exec(QStringLiteral("INSERT INTO u (a) VALUES (7)"));
+        ADD_FAILURE() << "written while locked";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text().toStdString(), "База данных занята другой программой (database is locked). "
+                                          "Закройте её и повторите попытку.");
+    }
+    c->execScript(QStringLiteral("ROLLBACK"));
+
+    // A file that is no database, and one damaged in a page.
+    c.reset();
+    writeFile(QStringLiteral("other.mdb"), QByteArray(4096, 'x'));
+    try {
+        OpenOptions n;
+        n.path = path(QStringLiteral("other.mdb"));
+        Connection bad(n);
+        ADD_FAILURE() << "no database opened";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Файл не является базой данных программы или повреждён (file is encrypted or "
+                                           "is not a database). Файл: %1.")
+                                .arg(path(QStringLiteral("other.mdb"))))
+            << e.text().toStdString();
+        EXPECT_TRUE(e.damagedFile());
+        EXPECT_EQ(e.engineText(), QStringLiteral("file is encrypted or is not a database"));
+    }
+    {
+        auto full = openExisting();
+        EXPECT_TRUE(full->quickCheck().isEmpty());
+        Transaction t(*full);
+        for (int i = 0; i < 500; ++i) full->exec(QStringLiteral("INSERT INTO u (a, b) VALUES (?1, 'строка строка строка')"), {i + 10});
+        t.commit();
+    }
+    QFile f(dbPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(f.size() - 3000);
+    f.write(QByteArray(16, '\xff'));
+    f.close();
+    auto damaged = openExisting();
+    const QStringList found = damaged->quickCheck();
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_LE(found.size(), 3);
+    for (const QString& line : found) EXPECT_FALSE(line.contains(QLatin1Char('\n')));
+    try {
+        damaged->scalar(QStringLiteral("SELECT sum(length(b)) FROM u"));
+        ADD_FAILURE() << "read a damaged page";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Файл базы данных повреждён (database disk image is malformed). "
+                                                       "Восстановите резервную копию БД.")))
+            << e.text().toStdString();
+        EXPECT_TRUE(e.damagedFile());
+    }
+}
+
 TEST_F(DbTest, FileIsEncrypted) {
     make()->exec(QStringLiteral("INSERT INTO T_DATA (ID, NAME) VALUES (1, 'секрет')"));
     QFile f(dbPath());

@@ -101,7 +101,8 @@ TEST(Numbers, ParseIntegerIsStrict) {
     EXPECT_EQ(parseInteger(QStringLiteral("-5")), -5);
     EXPECT_EQ(parseInteger(QStringLiteral("+5")), 5);
     EXPECT_EQ(parseInteger(std::string_view("+5")), 5);
-    for (const char* bad : {"", "12a", "1,0", "1.0", " 1", "99999999999999999999", "+", "-", "\xD9\xA1"}) {
+    for (const char* bad : {"", "12a", "1,0", "1.0", " 1", "99999999999999999999", "+", "-", "\xD9\xA1",
+                            "+-5", "++5", "-+5", "--5"}) {
         EXPECT_FALSE(parseInteger(QString::fromUtf8(bad)).has_value()) << bad;
         EXPECT_FALSE(parseInteger(std::string_view(bad)).has_value()) << bad;
     }

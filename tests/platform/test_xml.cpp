@@ -75,6 +75,19 @@ TEST(XmlParse, ReadsWindows1251AndUtf8Documents) {
     }
 }
 
+TEST(XmlParse, KeepsALeadingZeroWidthNoBreakSpace) {
+    // U+FEFF inside a document is a character, not a byte order mark.
+    const QString t = QChar(0xFEFF) + QStringLiteral("Голова");
+    const Element root = parse("<r a=\"&#xFEFF;a\">\xEF\xBB\xBFГолова</r>", QStringLiteral("t.xml"));
+    EXPECT_EQ(root.text, t);
+    EXPECT_EQ(root.attribute(QStringLiteral("a")), QChar(0xFEFF) + QStringLiteral("a"));
+    Writer w(QStringLiteral("r"));
+    w.root().add(QStringLiteral("e"), t).attribute(QStringLiteral("a"), t);
+    const Element back = parse(w.toWindows1251(), QStringLiteral("w.xml"));
+    EXPECT_EQ(back.children.at(0).text, t);
+    EXPECT_EQ(back.children.at(0).attribute(QStringLiteral("a")), t);
+}
+
 TEST(XmlParse, RefusesDtdAndMalformedDocuments) {
     const auto& dtd = dtdDocuments();
     for (const auto& [what, d] : dtd) {
@@ -258,6 +271,7 @@ TEST(XmlStreamWriter, WritesWhatTheTreeWriterWrites) {
     const QString texts[] = {
         QStringLiteral("Голова «А» №5"), QStringLiteral("a😀b"), QStringLiteral("<&>\"'"),
         QStringLiteral("x\x01y\x1fz"), QStringLiteral("line\r\nnext"), QString(), QStringLiteral("12,5"),
+        QChar(0xFEFF) + QStringLiteral("Голова"),
     };
     StreamWriter stream("Report");
     stream.start("List");

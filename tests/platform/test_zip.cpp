@@ -138,6 +138,32 @@ TEST_F(ZipTest, DamagedOrForeignFilesAreRefused) {
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("missing.zip"))));
 }
 
+// An entry flagged with the strong encryption that no reader of ours knows.
+TEST_F(ZipTest, AnUnknownEncryptionMethodIsRefusedByName) {
+    make({{QStringLiteral("d.xml"), "<r/>"}}, kPw);
+    QByteArray bytes = readAll(archive());
+    // General purpose bit 6 in the local and the central header.
+    const qsizetype local = bytes.indexOf("PK\x03\x04");
+    const qsizetype central = bytes.indexOf("PK\x01\x02");
+    ASSERT_TRUE(local >= 0 && central > local);
+    bytes[local + 6] = char(bytes[local + 6] | 0x40);
+    bytes[central + 8] = char(bytes[central + 8] | 0x40);
+    writeFile(QStringLiteral("a.zip"), bytes);
+    Reader r(archive());
+    ASSERT_EQ(r.count(), 1);
+    EXPECT_TRUE(r.entries()[0].encrypted);
+    ReadOptions o;
+    o.password = kPw;
+    for (int i = 0; i < 3; ++i) {
+        try {
+            r.read(0, o);
+            ADD_FAILURE() << "read";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("неподдерживаемый метод шифрования"))) << e.text().toStdString();
+        }
+    }
+}
+
 TEST_F(ZipTest, EntriesInFoldersAndSizeCap) {
     make({{QStringLiteral("sub/data.xml"), "abc"}, {QStringLiteral("win\\x.xml"), "def"}});
     Reader r(archive());
@@ -174,6 +200,63 @@ TEST_F(ZipTest, ReplacesSameNamedEntryAndKeepsOthers) {
     EXPECT_EQ(r.read(QStringLiteral("keep.txt"), o), QByteArray("keep"));
     EXPECT_EQ(r.read(QStringLiteral("updateinfo.xml"), o), QByteArray("new"));
     EXPECT_EQ(r.indexOf(QStringLiteral("Updateinfo.xml")), r.indexOf(QStringLiteral("UPDATEINFO.XML")));
+}
+
+// Readers that take the first entry must find the new data there.
+TEST_F(ZipTest, AReplacedEntryKeepsItsPlace) {
+    enum Source { Memory, Stream, File };
+    struct Case {
+        const char* what;
+        Source source;
+        QString before, after;  // passwords of the old and the new entry
+    } cases[] = {
+        {"memory, encrypted", Memory, kPw, kPw},
+        {"stream, encrypted", Stream, kPw, kPw},
+        {"file, plain", File, {}, {}},
+        {"encrypted by a plain one", Memory, kPw, {}},
+        {"plain by an encrypted one", Stream, {}, kPw},
+    };
+    const QByteArray data = QStringLiteral("<Report>новые данные</Report>").toUtf8().repeated(50);
+    writeFile(QStringLiteral("entry.bin"), data);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Writer w(archive(), OpenMode::Truncate);
+            w.add(QStringLiteral("DB1TRLF.XML"), "old", c.before);
+            w.add(QStringLiteral("other.xml"), "other", c.before);
+            w.commit();
+        }
+        // A second entry of that name, added by another program.
+        run(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                        QStringLiteral("import sys,zipfile;"
+                                                       "zipfile.ZipFile(sys.argv[1],'a').writestr('db1trlf.Xml','older')"),
+                                        archive()});
+        {
+            Writer w(archive());
+            EntryStream stream;
+            switch (c.source) {
+            case Memory: w.add(QStringLiteral("db1trlf.xml"), data, c.after); break;
+            case Stream:
+                stream.write(data);
+                w.add(QStringLiteral("db1trlf.xml"), stream, c.after);
+                break;
+            case File: w.addFile(QStringLiteral("db1trlf.xml"), path(QStringLiteral("entry.bin")), c.after); break;
+            }
+            w.commit();
+        }
+        Reader r(archive());
+        ASSERT_EQ(r.count(), 2);
+        EXPECT_EQ(r.entries()[0].name, QStringLiteral("db1trlf.xml"));
+        EXPECT_EQ(r.entries()[1].name, QStringLiteral("other.xml"));
+        EXPECT_EQ(r.entries()[0].encrypted, !c.after.isEmpty());
+        ReadOptions o;
+        o.password = c.after;
+        EXPECT_EQ(r.read(0, o), data);
+        if (!c.after.isEmpty()) {
+            EXPECT_EQ(unzipRead(QStringLiteral("db1trlf.xml")), data);
+            EXPECT_EQ(pythonRead(QStringLiteral("db1trlf.xml")), data);
+        }
+    }
 }
 
 TEST_F(ZipTest, StreamedEntryReplacesAndIsReadByOtherReaders) {

@@ -130,6 +130,22 @@ TEST_F(ReportViewTest, ExportsWriteWholeFilesAndReportFailures) {
     EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Не удалось записать файл")));
 }
 
+// The preview window hears the view's page changes: a view being destroyed
+// inside the window's destructor must not call the half-destroyed window.
+TEST_F(ReportViewTest, AViewBeingDestroyedTellsNoOneOfItsPages) {
+    auto view = std::make_unique<ReportView>();
+    view->setReport(protocol(2, 6));
+    view->resize(900, 400);
+    view->show();
+    QScrollBar* bar = view->graphicsView()->verticalScrollBar();
+    bar->setValue(bar->maximum());  // dropping the sheets then moves the bar
+    QObject listener;
+    int told = 0;
+    QObject::connect(view.get(), &ReportView::pageChanged, &listener, [&told] { ++told; });
+    view.reset();
+    EXPECT_EQ(told, 0);
+}
+
 TEST_F(ReportViewTest, PreviewWindowOffersOnlyPrintExportZoomAndPages) {
     ReportPreviewDialog dialog(protocol(2, 6));
     dialog.resize(1100, 700);

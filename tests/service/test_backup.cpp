@@ -178,11 +178,14 @@ TEST_F(BackupTest, ForeignOrDamagedArchivesLeaveTheDatabaseAlone) {
     };
     const QByteArray foreign = otherDatabase(fixture::Head, QStringLiteral("DELETE FROM T_FORMS WHERE ID = 18;"));
     const QByteArray valid = otherDatabase(fixture::Head);
+    QByteArray damaged = otherDatabase(fixture::Head, QStringLiteral("UPDATE T_FORM_ROW SET NAME_ROW = NAME_ROW || '*';"));
+    for (qsizetype i = damaged.size() - 3000; i < damaged.size() - 2992; ++i) damaged[i] = char(~damaged[i]);
     const std::vector<Case> cases = {
         {"no entry db1trl.mdb, stale copy", {{QStringLiteral("readme.txt"), "x"}}, true, {TestFailed, NotRestored}, false},
         {"no entry db1trl.mdb", {{QStringLiteral("readme.txt"), "x"}}, false, {TestFailed, NotRestored}, false},
         {"another form", {{QStringLiteral("db1trl.mdb"), foreign}}, false, {NotRestored}, false},
         {"no database", {{QStringLiteral("db1trl.mdb"), QByteArray(8192, 'z')}}, false, {TestFailed, NotRestored}, true},
+        {"a damaged database", {{QStringLiteral("db1trl.mdb"), damaged}}, false, {TestFailed, NotRestored}, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -200,6 +203,7 @@ TEST_F(BackupTest, ForeignOrDamagedArchivesLeaveTheDatabaseAlone) {
             EXPECT_EQ(m.caption, msg::caption::Error);
             EXPECT_EQ(m.icon, Icon::Warning);
             texts << (m.text.startsWith(TestFailed) ? TestFailed : m.text);
+            if (k.entries[0].second == damaged) EXPECT_TRUE(m.text.startsWith(NotRestored) || m.text.contains(QStringLiteral("повреждена"))) << m.text.toStdString();
         }
         EXPECT_EQ(texts, k.texts);
         EXPECT_EQ(markerName(), QStringLiteral("до копии"));
@@ -217,7 +221,15 @@ TEST_F(BackupTest, UnreadableArchivesFailAndStillReconnect) {
         SCOPED_TRACE(p.toStdString());
         calls_.clear();
         msg::Recorder rec;
-        EXPECT_THROW(restoreBackup(p, hooks()), std::exception);
+        try {
+            restoreBackup(p, hooks());
+            ADD_FAILURE() << "restored";
+        } catch (const TextError& e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("Невозможно восстановить резервную копию БД.\r\nАрхив ")))
+                << e.text().toStdString();
+            EXPECT_TRUE(e.text().endsWith(QStringLiteral("\r\nВыберите другой файл резервной копии.")))
+                << e.text().toStdString();
+        }
         EXPECT_EQ(calls_, (QStringList{"CheckBrowse", "disconnect", "DbActivate"}));
         EXPECT_EQ(markerName(), QStringLiteral("до копии"));
     }
@@ -268,7 +280,15 @@ TEST_F(BackupTest, DatabaseInUseElsewhereIsRefusedAStaleLockFileIsNot) {
 TEST_F(BackupTest, UnwritableFolderFailsAfterReconnecting) {
     writeFile(QStringLiteral("not-a-folder"), "x");
     const QString folder = path(QStringLiteral("not-a-folder"));
-    EXPECT_THROW(MakeBackup(folder, hooks()), std::exception);
+    try {
+        MakeBackup(folder, hooks());
+        ADD_FAILURE() << "written";
+    } catch (const TextError& e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Невозможно создать резервную копию БД в папке %1.\r\n").arg(folder)))
+            << e.text().toStdString();
+        EXPECT_TRUE(e.text().endsWith(QStringLiteral("\r\nВыберите другую папку и повторите попытку.")))
+            << e.text().toStdString();
+    }
     EXPECT_EQ(calls_, (QStringList{"CheckBrowse", "disconnect", "DbActivate"}));
     EXPECT_EQ(markerName(), QStringLiteral("до копии"));
 }

@@ -29,6 +29,17 @@ QString makeDatabase(const QString& folder, Kind kind = Head, int release = 22, 
 // Writes folder/fileName with bytes that are no database; returns its path.
 QString writeNonDatabase(const QString& folder, const QString& fileName = QStringLiteral("DB1TRL.mdb"));
 
+// Every table's rows of the database at `path` (opened without taking its
+// lock file), for before/after comparisons. Throws trelon::db::Error.
+QString dump(const QString& path);
+
+// Damages the file as a failing disk would: flips `length` bytes from
+// `offsetFromEnd` bytes before its end. Throws trelon::db::Error.
+void damage(const QString& path, qint64 offsetFromEnd, int length = 8);
+// A head organisation's database holding `organisation` (its own head) with
+// many figure rows, damaged in one of their pages: the layout stays readable.
+QString makeDamagedDatabase(const QString& folder, qint64 organisation);
+
 // The folder of the database sources (db/ of the source tree).
 QString sourceFolder();
 

@@ -4,7 +4,8 @@ Usage: server.py <folder>. Binds 127.0.0.1 on a free port and prints it.
 Files under <folder>/pkg are served at /pkg/<name>. POSTs to
 /update/CheckVersion.php and /up.php answer with the bytes of
 <folder>/answer (default "0"). /r/<n>/<path> redirects n times (302) before
-/<path>; /loop redirects to itself; /status/<code> answers that code.
+/<path>; /loop redirects to itself; /status/<code> answers that code; /slow/<n>
+sends n bytes, one every 0.8 s; /cookie sets a cookie.
 Every request is appended to <folder>/log.jsonl. A request line in absolute
 form (as a proxy receives it) is served the same and logged as proxied.
 """
@@ -14,6 +15,7 @@ import http.server
 import json
 import os
 import sys
+import time
 import urllib.parse
 
 ROOT = sys.argv[1]
@@ -62,7 +64,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def route(self, method, body=b""):
         path, proxied = self.target()
         entry = {"method": method, "path": path, "proxied": proxied,
-                 "agent": self.headers.get("User-Agent"), "accept": self.headers.get("Accept")}
+                 "agent": self.headers.get("User-Agent"), "accept": self.headers.get("Accept"),
+                 "cookie": self.headers.get("Cookie")}
         ctype = self.headers.get("Content-Type", "")
         if method == "POST" and ctype.startswith("multipart/form-data"):
             entry["parts"] = parse_form(ctype, body)
@@ -75,6 +78,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send(302, headers=[("Location", location)])
         if path == "/loop":
             return self.send(302, headers=[("Location", "/loop")])
+        if pieces[0] == "slow" and len(pieces) == 2:
+            n = int(pieces[1])
+            self.send_response(200)
+            self.send_header("Content-Length", str(n))
+            self.end_headers()
+            try:
+                for _ in range(n):
+                    self.wfile.write(b"1")
+                    self.wfile.flush()
+                    time.sleep(0.8)
+            except OSError:
+                pass  # the client gave up
+            return None
+        if path == "/cookie":
+            return self.send(200, b"ok", [("Set-Cookie", "session=abc; Path=/")])
         if pieces[0] == "status":
             return self.send(int(pieces[1]), b"status")
         if pieces[0] == "pkg" and len(pieces) == 2 and method == "GET":

@@ -1,6 +1,7 @@
 // The updater's steps: flat unpacking, the signature, the update-info
 // archive, and whole installation attempts against a loopback server.
 #include "db.h"
+#include "fixturedb.h"
 #include "installer.h"
 #include "messages.h"
 #include "settings.h"
@@ -13,6 +14,8 @@
 #include <QProcess>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace trelon;
 using updater::Outcome;
@@ -188,7 +191,16 @@ TEST_F(UpdateInfoTest, AnUnreadableArchiveThrowsAndStays) {
             w.add(QStringLiteral("Updateinfo.xml"), content.isEmpty() ? QByteArray("<Info/>") : content, password);
             w.commit();
         }
-        EXPECT_THROW(updater::readUpdateInfo(tmp_.path()), TextError);
+        try {
+            updater::readUpdateInfo(tmp_.path());
+            ADD_FAILURE() << "read";
+        } catch (const TextError& e) {
+            EXPECT_TRUE(e.text().startsWith(
+                QStringLiteral("Не удалось прочитать файл с информацией для обновления Updateinfo.zip.\r\n")))
+                << e.text().toStdString();
+            EXPECT_TRUE(e.text().endsWith(
+                QStringLiteral("\r\nПовторите проверку наличия новой версии в программе 1-Трелон.")));
+        }
         EXPECT_TRUE(QFileInfo::exists(path("Updateinfo.zip")));
     }
 }
@@ -302,6 +314,93 @@ TEST_F(InstallTest, TheDatabaseInUseStopsBeforeAnyDownload) {
     EXPECT_EQ(messages_.messages()[0].caption, QStringLiteral("Сообщение"));
     EXPECT_EQ(messages_.messages()[0].icon, msg::Icon::Error);
     EXPECT_EQ(fileBytes(path("trelon")), QByteArray("old program"));
+}
+
+namespace {
+
+void insertFigures(db::Connection& c, int first, int count) {
+    for (int row = first; row < first + count; ++row) {
+        c.exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, GR3) "
+                              "VALUES (5, 18, 0, 5, ?1, 0, 7)"),
+               {row});
+    }
+}
+
+// The database's rows, or why it could not be read.
+QString contents(const QString& database) {
+    try {
+        return fixture::dump(database);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+}  // namespace
+
+// A rollback journal left by a write that was killed half-way in another copy
+// of the shipped database lies in the package.
+TEST_F(InstallTest, NeitherTheDatabaseNorItsJournalsAreReplaced) {
+    QTemporaryDir other;
+    const QString shipped = fixture::makeDatabase(other.path());
+    QFile::remove(path("DB1TRL.mdb"));
+    ASSERT_TRUE(QFile::copy(shipped, path("DB1TRL.mdb")));
+    {
+        db::OpenOptions o;
+        o.path = path("DB1TRL.mdb");
+        db::Connection user(o);
+        insertFigures(user, 1, 6);
+    }
+    const QString before = contents(path("DB1TRL.mdb"));
+    ASSERT_TRUE(before.contains(QStringLiteral("5|18|0|5|6|0|7|")));
+
+    // The other copy writes many rows with a tiny cache, so that pages reach
+    // the file before the commit, and dies as if killed.
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            db::OpenOptions o;
+            o.path = shipped;
+            o.holdLock = false;
+            db::Connection c(o);
+            c.execScript(QStringLiteral("PRAGMA cache_size = 2; BEGIN;"));
+            insertFigures(c, 100, 2000);
+            _exit(0);  // with the transaction open
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const QByteArray journal = fileBytes(shipped + QStringLiteral("-journal"));
+    ASSERT_FALSE(journal.isEmpty());
+    {
+        // The journal is hot: beside a copy of the user's database it is rolled in.
+        QTemporaryDir probe;
+        const QString copy = probe.path() + QStringLiteral("/DB1TRL.mdb");
+        ASSERT_TRUE(QFile::copy(path("DB1TRL.mdb"), copy));
+        QFile j(copy + QStringLiteral("-journal"));
+        ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+        j.write(journal);
+        j.close();
+        EXPECT_TRUE(contents(copy) != before) << "the journal was not rolled in";
+    }
+
+    QTemporaryDir d;
+    writeZip(d.path() + QStringLiteral("/p.zip"),
+             {{QStringLiteral("trelon"), "new program"},
+              {QStringLiteral("DB1TRL.mdb-journal"), journal},
+              {QStringLiteral("db1trl.MDB-WAL"), journal},
+              {QStringLiteral("bin/Db1Trl.mdb-shm"), "index"},
+              {QStringLiteral("DB1TRL.LDB"), "lock"},
+              {QStringLiteral("db1trl.mdb"), "empty database"}});
+    package_ = fileBytes(d.path() + QStringLiteral("/p.zip"));
+    server_.serve(QStringLiteral("p.zip"), package_);
+    server_.serve(QStringLiteral("p.zip.sig"), key_.sign(package_));
+    EXPECT_EQ(run(info(), key_.publicPem), Outcome::Installed);
+    EXPECT_EQ(fileBytes(path("trelon")), QByteArray("new program"));
+    EXPECT_EQ(filesIn(tmp_.path()), (QStringList{"DB1TRL.mdb", "trelon"}));
+    EXPECT_TRUE(contents(path("DB1TRL.mdb")) == before) << "the user's database changed";
 }
 
 TEST_F(InstallTest, AStaleLockFileDoesNotCount) {

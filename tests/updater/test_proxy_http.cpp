@@ -3,6 +3,7 @@
 #include "proxy.h"
 #include "support.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 using namespace trelon;
@@ -168,6 +169,42 @@ TEST_F(HttpTest, FailuresThrowWithTheirReason) {
     http::Options small;
     small.maxBytes = 1000;
     EXPECT_THROW(client_.get(server_.url(QStringLiteral("/pkg/big.bin")), small), http::Error);
+}
+
+// A server that sends one byte now and then must not hold the window.
+TEST_F(HttpTest, TheTimeoutCapsTheWholeExchange) {
+    http::Options o;
+    o.timeoutSeconds = 1;
+    for (const bool post : {false, true}) {
+        SCOPED_TRACE(post ? "POST" : "GET");
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            if (post) {
+                client_.postForm(server_.url(QStringLiteral("/slow/30")),
+                                 {http::FormPart::field(QStringLiteral("A"), QStringLiteral("1"))}, o);
+            } else {
+                client_.get(server_.url(QStringLiteral("/slow/30")), o);
+            }
+            ADD_FAILURE() << "the slow answer was waited for";
+        } catch (const http::Error& e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("Сервер не ответил за 1 с: "))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QStringLiteral("Проверьте подключение к сети"))) << e.text().toStdString();
+        }
+        EXPECT_LT(clock.elapsed(), 2500);
+        EXPECT_GE(clock.elapsed(), 900);
+    }
+}
+
+TEST_F(HttpTest, CookiesLastFromOneRequestToTheNext) {
+    client_.get(server_.url(QStringLiteral("/cookie")));
+    server_.serve(QStringLiteral("a.bin"), "x");
+    client_.get(server_.url(QStringLiteral("/pkg/a.bin")));
+    client_.postForm(server_.url(QStringLiteral("/up.php")), {http::FormPart::field(QStringLiteral("A"), QStringLiteral("1"))});
+    const auto log = server_.log();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1][QStringLiteral("cookie")].toString(), QStringLiteral("session=abc"));
+    EXPECT_EQ(log[2][QStringLiteral("cookie")].toString(), QStringLiteral("session=abc"));
 }
 
 TEST_F(HttpTest, ErrorsNeverShowAPassword) {

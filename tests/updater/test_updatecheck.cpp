@@ -139,7 +139,15 @@ TEST_F(CheckTest, NoServerIsReportedAsTheCheckFailing) {
     }
     exchange::CheckContext refused;
     refused.baseUrl = QStringLiteral("http://127.0.0.1:1");
+    messages_.clear();
     EXPECT_EQ(exchange::CheckUpdate(client_, refused), CheckResult::Failed);
+    ASSERT_EQ(messages_.messages().size(), 1u);
+    // Said in Russian with what to do; the library's words follow in brackets.
+    EXPECT_TRUE(messages_.messages()[0].text.startsWith(
+        QStringLiteral("Ошибка проверки наличия обновлений программы 1-Трелон (за 2014 год) - Не удалось подключиться к "
+                       "серверу: http://127.0.0.1:1/update/CheckVersion.php. Проверьте подключение к сети и повторите "
+                       "попытку позже. (")))
+        << messages_.messages()[0].text.toStdString();
 }
 
 TEST_F(CheckTest, AcceptingWritesTheInfoStartsTheUpdaterAndCloses) {
@@ -256,8 +264,25 @@ TEST_F(UploadTest, PostsTheArchiveAndShowsTheAnswer) {
 
 TEST_F(UploadTest, FailuresPropagateAndTheArchiveStays) {
     server_.answer("1 ");
-    EXPECT_THROW(upload(server_.base()), http::Error);
-    EXPECT_THROW(upload(server_.url(QStringLiteral("/status/500"))), http::Error);
+    const struct {
+        QString base;
+        QString reason;
+    } cases[] = {
+        {server_.base(), QStringLiteral("Сервер прислал неверный ответ: последний символ не является цифрой. "
+                                        "Повторите попытку позже.")},
+        {server_.url(QStringLiteral("/status/500")),
+         QStringLiteral("Сервер ответил ошибкой 500: %1/up.php. Повторите попытку позже.")
+             .arg(server_.url(QStringLiteral("/status/500")))},
+    };
+    for (const auto& c : cases) {
+        try {
+            upload(c.base);
+            ADD_FAILURE() << "uploaded";
+        } catch (const http::Error& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("Ошибка при отправке копии выходного файла на сервер.\n\r") + c.reason)
+                << e.text().toStdString();
+        }
+    }
     EXPECT_EQ(QDir(path("SendData")).entryList({QStringLiteral("*.zip")}).size(), 1);
     EXPECT_TRUE(messages_.messages().empty());
 }

@@ -638,3 +638,34 @@ TEST_F(FrmDataTest, FileCommandsGoThroughTheGatesAndTheChooser) {
     EXPECT_TRUE(DM->isConnected());
     EXPECT_EQ(w->workspace().connection().scalar(QStringLiteral("SELECT GR3 FROM T_DATA WHERE ID = 1001 AND ID_SECTION = 1 AND ID_ROW = 1")).toInt(), 1);
 }
+
+// A damaged file opens the window for the restore alone: the other commands
+// say why they do not run and change nothing.
+TEST_F(FrmDataTest, ADamagedDatabaseLeavesOnlyTheHarmlessCommands) {
+    const QString database = fixture::makeDamagedDatabase(tmp_.path(), 1000);
+    const auto bytes = [&database] {
+        QFile f(database);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    paths::setProgramFolderOverride(tmp_.path());
+    dm = std::make_unique<TDM>();
+    dm->connect();
+    ASSERT_FALSE(dm->checkIntegrity());
+    w = new TfrmData();
+    w->FormShow();
+    w->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.messages().empty());
+    for (const char* command : {"dxBarButtonInfo", "dxBarButtonControl", "dxBarButtonReport", "dxBarButton_MakeBackup"}) {
+        SCOPED_TRACE(command);
+        messages.clear();
+        w->action(QString::fromLatin1(command))->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("База данных повреждена")));
+        for (QWidget* t : QApplication::topLevelWidgets()) EXPECT_FALSE(t != w && t->isVisible()) << t->objectName().toStdString();
+    }
+    openTab(5);
+    EXPECT_TRUE(bytes() == before) << "the damaged file was written";
+}

@@ -49,8 +49,27 @@ int Workspace::formOfStudyItem(int s) const {
     return it == voItems_.end() ? 0 : it->second;
 }
 
+bool Workspace::databaseDamaged() const { return !connection_ && DM && DM->damaged(); }
+
+bool Workspace::commandAllowed(const QString& command) const {
+    static const QStringList harmless = {
+        QStringLiteral("dxBarButtonLoadFromBackup"), QStringLiteral("dxBarButtonHelp"),
+        QStringLiteral("dxBarButtonAbout"),          QStringLiteral("dxBarButtonCheckUpdate"),
+        QStringLiteral("dxBarLargeButton9"),
+    };
+    if (!databaseDamaged() || harmless.contains(command)) return true;
+    msg::error(DM->damageMessage());
+    return false;
+}
+
 void Workspace::buildPlan() {
-    plan_ = buildGridPlan(conn(), kFormId);
+    try {
+        plan_ = buildGridPlan(conn(), kFormId);
+    } catch (const db::Error&) {
+        // A damaged layout leaves the sections without grids until a backup is restored.
+        if (!databaseDamaged()) throw;
+        plan_.clear();
+    }
     grids_.clear();
     appendixGrids_.clear();
     for (const auto& p : plan_) {
@@ -111,6 +130,7 @@ bool Workspace::activate() {
                                               activated_ ? Reconnect::Always : Reconnect::UnlessOpen);
         activated_ = true;
         if (a.typeDB) typeDB_ = *a.typeDB;
+        if (a.damaged) readOrganisationList();  // none
         ok = a.ok;
     }
     if (loaded) loaded();
@@ -118,6 +138,11 @@ bool Workspace::activate() {
 }
 
 void Workspace::readOrganisationList() {
+    if (databaseDamaged()) {
+        orgs_.clear();
+        hasSelection_ = false;
+        return;
+    }
     orgs_ = readOrganisations(conn());
     selectedIndex_ = size_t(-1);
     bool found = false;
@@ -171,6 +196,11 @@ void Workspace::unload() {
 
 void Workspace::reload() {
     unload();
+    if (databaseDamaged()) {
+        cells_.clear();
+        if (loaded) loaded();
+        return;
+    }
     const int s = section_;
     if (hasFormOfStudy(s)) {
         const int vo = formOfStudyOfItem(formOfStudyItem(s));

@@ -63,6 +63,15 @@ public:
     // DbActivate: reconnect, kind of database, organisation list. Reports a
     // failure itself and returns false.
     bool activate();
+
+    // The data module found the database file damaged: nothing is read from
+    // it or written into it, the window shows no organisation, and only the
+    // commands that cannot change the file run (the restore of a backup,
+    // help, the about box, the update check and exit).
+    bool databaseDamaged() const;
+    // True when the command (the object name of its action) may run now;
+    // otherwise shows why not.
+    bool commandAllowed(const QString& command) const;
     // Re-reads the organisation list, keeping the selection by ID (first
     // organisation when it is gone).
     void readOrganisationList();

@@ -232,7 +232,9 @@ QAction* TfrmData::addCommand(QMenu* menu, const char* name, const QString& capt
     a->setObjectName(QString::fromLatin1(name));
     a->setToolTip(caption);
     a->setProperty("Tag", tag);
-    connect(a, &QAction::triggered, this, slot);
+    connect(a, &QAction::triggered, this, [this, slot, a] {
+        if (ws_->commandAllowed(a->objectName())) (this->*slot)();
+    });
     if (menu) {
         menu->addAction(a);
     } else {
