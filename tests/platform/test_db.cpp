@@ -94,6 +94,16 @@ TEST_F(DbTest, TheKeyDerivedHereOpensWhatTheEnginesOwnDerivationEncrypted) {
     EXPECT_EQ(openExisting(QStringLiteral("another-key"))->scalar(QStringLiteral("SELECT ID FROM T_DATA")).toInt(), 7);
     EXPECT_NE(derivedKey(dbPath(), "other"), key);
     EXPECT_TRUE(derivedKey(path(QStringLiteral("missing.mdb")), "another-key").isEmpty());
+    // What a connection keyed so writes, the engine's own derivation reads.
+    openExisting(QStringLiteral("another-key"))->exec(QStringLiteral("INSERT INTO T_DATA (ID) VALUES (8)"));
+    const QString cli = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    if (cli.isEmpty()) GTEST_SKIP() << "no sqlcipher command";
+    QProcess p;
+    p.start(cli, {dbPath()});
+    p.write("PRAGMA key = 'another-key';\nSELECT group_concat(ID) FROM T_DATA;\n");
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.readAllStandardOutput().trimmed(), "7,8");
 }
 
 // The engine's failures reach the user in Russian, its own text in brackets.
