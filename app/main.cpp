@@ -7,6 +7,7 @@
 #include "version.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTextStream>
 #include <QTimer>
 
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
     // Keying the database takes as long as starting the GUI: both at once.
     trelon::TDM::connectAhead();
     QApplication app(argc, argv);
+    // Every window needs the fonts: they are read while the database is keyed.
+    QFontMetrics(QApplication::font()).height();
     trelon::msg::loadQtTranslations();
     trelon::msg::installMessageBoxes();
     trelon::setWindowFactory({showMainWindow, showBranchNameDialog});
