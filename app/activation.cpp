@@ -122,8 +122,8 @@ void applyRepairs(db::Connection& c) {
     t.commit();
 }
 
-int activateDataModule(TDM& dm, std::optional<int>* typeDB) {
-    dm.connect();
+int activateDataModule(TDM& dm, std::optional<int>* typeDB, Reconnect reconnect) {
+    if (reconnect == Reconnect::Always || !dm.isConnected()) dm.connect();
     // Neither migrations nor repairs write into a damaged file.
     if (dm.damaged()) throw DamagedDatabase(dm.damageMessage());
     db::Connection& c = dm.DBConn();
@@ -135,10 +135,11 @@ int activateDataModule(TDM& dm, std::optional<int>* typeDB) {
     return kind;
 }
 
-Activation activateDatabase(TDM& dm, const std::function<void(db::Connection&)>& openWindowDatasets) {
+Activation activateDatabase(TDM& dm, const std::function<void(db::Connection&)>& openWindowDatasets,
+                            Reconnect reconnect) {
     Activation result;
     try {
-        activateDataModule(dm, &result.typeDB);
+        activateDataModule(dm, &result.typeDB, reconnect);
         if (openWindowDatasets) openWindowDatasets(dm.DBConn());
         result.ok = true;
     } catch (const DamagedDatabase&) {

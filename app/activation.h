@@ -25,18 +25,25 @@ public:
     using db::Error::Error;
 };
 
+// What an activation does with a connection that is already open.
+enum class Reconnect {
+    Always,      // close it and connect anew (sees what other connections did)
+    UnlessOpen,  // keep it: right after start-up opened and keyed it
+};
+
 // Reconnects DM's connection, reads the kind, applies the pending release
 // migrations and the repairs, opens the data module's shared datasets and then
 // calls openWindowDatasets (the main window's own). A failure is shown as
 // "Ошибка подключения к БД - " + its text with the warning icon; the steps
 // already done stay done, and the caller carries on. A damaged file, whose
 // message start-up showed, stops after the reconnect without another one.
-Activation activateDatabase(TDM& dm, const std::function<void(db::Connection&)>& openWindowDatasets = {});
+Activation activateDatabase(TDM& dm, const std::function<void(db::Connection&)>& openWindowDatasets = {},
+                            Reconnect reconnect = Reconnect::Always);
 
 // The same steps without the report: throws db::Error at the first failure
 // (DamagedDatabase for a damaged file) and returns the kind; `typeDB` gets
 // the kind as soon as it is read.
-int activateDataModule(TDM& dm, std::optional<int>* typeDB = nullptr);
+int activateDataModule(TDM& dm, std::optional<int>* typeDB = nullptr, Reconnect reconnect = Reconnect::Always);
 
 // The steps, for callers and tests that drive them one by one. Each throws db::Error.
 int readTypeDB(db::Connection& c);

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <future>
 
 namespace trelon {
 
@@ -64,9 +67,26 @@ TDM::~TDM() {
     if (DM == this) DM = nullptr;
 }
 
+namespace {
+std::future<std::unique_ptr<db::Connection>>& connectionAhead() {
+    static std::future<std::unique_ptr<db::Connection>> ahead;
+    return ahead;
+}
+}  // namespace
+
+void TDM::connectAhead() {
+    // Qt takes the first thread that uses it for the main thread: this one
+    // first, before the opening thread's files.
+    QThread::currentThread();
+    // The file is found here: the program folder comes from the application
+    // object once it exists, and it is being made meanwhile.
+    const db::OpenOptions o = db::Connection::programDatabase();
+    connectionAhead() = std::async(std::launch::async, [o] { return std::make_unique<db::Connection>(o); });
+}
+
 void TDM::connect() {
     disconnect();
-    conn_ = db::Connection::openProgramDatabase();
+    conn_ = connectionAhead().valid() ? connectionAhead().get() : db::Connection::openProgramDatabase();
     if (damaged()) checkIntegrity();
 }
 

@@ -22,6 +22,10 @@ public:
     // The program folder's DB1TRL.mdb with the build's password. A reconnect
     // closes every dataset on the old connection.
     void connect();
+    // Opens and keys that database on a thread of its own; the next
+    // connect() takes the connection, or throws what opening it threw.
+    // Start-up asks for it before the GUI starts, which takes as long.
+    static void connectAhead();
     void disconnect();
     bool isConnected() const { return conn_ != nullptr; }
     // The open connection; throws db::Error when disconnected.

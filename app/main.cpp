@@ -1,11 +1,13 @@
 #include "branchdialog.h"
 #include "dm.h"
+#include "firstpaint.h"
 #include "frmdata.h"
 #include "messagebox.h"
 #include "programworkspace.h"
 #include "version.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTextStream>
 #include <QTimer>
 
@@ -51,10 +53,15 @@ bool anyWindowOpen() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Keying the database takes as long as starting the GUI: both at once.
+    trelon::TDM::connectAhead();
     QApplication app(argc, argv);
+    // Every window needs the fonts: they are read while the database is keyed.
+    QFontMetrics(QApplication::font()).height();
     trelon::msg::loadQtTranslations();
     trelon::msg::installMessageBoxes();
     trelon::setWindowFactory({showMainWindow, showBranchNameDialog});
+    trelon::bench::quitAfterFirstPaintIfAsked(QStringLiteral("frmData"));
     trelon::TDM dm;
     // No window means the start was refused or failed, after its message.
     if (!dm.DataModuleCreate() && !anyWindowOpen()) return 1;

@@ -7,15 +7,23 @@
 
 #include <sqlite3.h>
 
+// The one-block SHA-1 steps of the key derivation.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
+
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QThread>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -241,7 +249,98 @@ void checkWritable(const QString& path) {
     }
 }
 
+// Iterations SQLCipher's key derivation runs by default; 0 when it cannot say.
+int defaultKdfIterations() {
+    static const int iterations = [] {
+        sqlite3* db = nullptr;
+        int n = 0;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "PRAGMA cipher_default_kdf_iter", -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                n = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return n;
+    }();
+    return iterations;
+}
+
 }  // namespace
+
+QByteArray pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
+    unsigned char k[SHA_CBLOCK] = {};
+    if (password.size() > SHA_CBLOCK) {
+        SHA1(reinterpret_cast<const unsigned char*>(password.constData()), size_t(password.size()), k);
+    } else {
+        std::memcpy(k, password.constData(), size_t(password.size()));
+    }
+    unsigned char pad[SHA_CBLOCK];
+    SHA_CTX inner, outer;
+    for (int i = 0; i < SHA_CBLOCK; ++i) pad[i] = k[i] ^ 0x36;
+    SHA1_Init(&inner);
+    SHA1_Update(&inner, pad, sizeof pad);
+    for (int i = 0; i < SHA_CBLOCK; ++i) pad[i] = k[i] ^ 0x5c;
+    SHA1_Init(&outer);
+    SHA1_Update(&outer, pad, sizeof pad);
+    using Digest = std::array<unsigned char, SHA_DIGEST_LENGTH>;
+    // Block n of the output (from 1).
+    const auto outputBlock = [&](quint32 n) {
+        const unsigned char index[4] = {(unsigned char)(n >> 24), (unsigned char)(n >> 16), (unsigned char)(n >> 8),
+                                        (unsigned char)n};
+        Digest u, t;
+        SHA_CTX c = inner;
+        SHA1_Update(&c, salt.constData(), size_t(salt.size()));
+        SHA1_Update(&c, index, sizeof index);
+        SHA1_Final(u.data(), &c);
+        c = outer;
+        SHA1_Update(&c, u.data(), u.size());
+        SHA1_Final(u.data(), &c);
+        t = u;
+        // After the key block each hash takes one 20-byte message: one padded block.
+        unsigned char block[SHA_CBLOCK] = {};
+        block[SHA_DIGEST_LENGTH] = 0x80;
+        const unsigned bits = (SHA_CBLOCK + SHA_DIGEST_LENGTH) * 8;
+        block[SHA_CBLOCK - 2] = (unsigned char)(bits >> 8);
+        block[SHA_CBLOCK - 1] = (unsigned char)bits;
+        const auto hash = [&](const SHA_CTX& start) {
+            std::memcpy(block, u.data(), u.size());
+            SHA_CTX h = start;
+            SHA1_Transform(&h, block);
+            const SHA_LONG words[5] = {h.h0, h.h1, h.h2, h.h3, h.h4};
+            for (int i = 0; i < 5; ++i) {
+                for (int b = 0; b < 4; ++b) u[size_t(4 * i + b)] = (unsigned char)(words[i] >> (24 - 8 * b));
+            }
+        };
+        for (int i = 1; i < iterations; ++i) {
+            hash(inner);
+            hash(outer);
+            for (size_t j = 0; j < t.size(); ++j) t[j] ^= u[j];
+        }
+        return t;
+    };
+    // The blocks do not depend on each other: all but the first on threads of their own.
+    const int blocks = (length + SHA_DIGEST_LENGTH - 1) / SHA_DIGEST_LENGTH;
+    std::vector<Digest> out(size_t(std::max(blocks, 0)));
+    std::vector<std::thread> threads;
+    for (int n = 2; n <= blocks; ++n) threads.emplace_back([&, n] { out[size_t(n - 1)] = outputBlock(quint32(n)); });
+    if (blocks > 0) out[0] = outputBlock(1);
+    for (auto& th : threads) th.join();
+    QByteArray key;
+    for (const Digest& d : out) key.append(reinterpret_cast<const char*>(d.data()), int(d.size()));
+    key.truncate(length);
+    return key;
+}
+
+QByteArray derivedKey(const QString& path, const QByteArray& password) {
+    const int iterations = defaultKdfIterations();
+    QFile f(path);
+    if (iterations <= 0 || !f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray salt = f.read(16);
+    if (salt.size() != 16) return {};
+    return "x'" + pbkdf2HmacSha1(password, salt, iterations, 32).toHex().toUpper() + "'";
+}
 
 Connection::Connection(const OpenOptions& options) : path_(options.path) {
     if (!options.create && !QFileInfo(path_).isFile()) {
@@ -250,6 +349,26 @@ Connection::Connection(const OpenOptions& options) : path_(options.path) {
                         .arg(QDir::toNativeSeparators(path_)));
     }
     if (options.requireWritable && !options.create) checkWritable(path_);
+    const QByteArray password = (options.key.isEmpty() ? settings::databasePassword() : options.key).toUtf8();
+    // SQLCipher derives the page key from the password through OpenSSL's EVP
+    // layer, four times slower than the hashing itself and the costliest step
+    // of every start. The same key derived here opens the same file; should
+    // it not, the password is given as before and says what is wrong.
+    const QByteArray derived = options.create ? QByteArray() : derivedKey(path_, password);
+    if (derived.isEmpty() || !openKeyed(options, derived, false)) openKeyed(options, password, true);
+    try {
+        // Every page read is decrypted; a larger cache keeps the form's pages
+        // decrypted across the many reads of one command.
+        execScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA cache_size=-65536;"));
+        if (options.holdLock) lock_ = LockHold::acquire(lockFilePath(path_), options.busyTimeoutMs);
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+bool Connection::openKeyed(const OpenOptions& options, const QByteArray& key, bool throwOnFailure) {
     const int flags = SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
     const QByteArray native = QFile::encodeName(path_);
     if (sqlite3_open_v2(native.constData(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -260,7 +379,6 @@ Connection::Connection(const OpenOptions& options) : path_(options.path) {
         db_ = nullptr;
         throw Error(withFile(text, path_), code, engine);
     }
-    const QByteArray key = (options.key.isEmpty() ? settings::databasePassword() : options.key).toUtf8();
     if (sqlite3_key(db_, key.constData(), int(key.size())) != SQLITE_OK) {
         const QString text = errorText(db_);
         const int code = errorCode(db_);
@@ -279,23 +397,23 @@ Connection::Connection(const OpenOptions& options) : path_(options.path) {
         } catch (const Error& e) {
             throw Error(withFile(e.text(), path_), e.engineCode(), e.engineText());
         }
-        // Every page read is decrypted; a larger cache keeps the form's pages
-        // decrypted across the many reads of one command.
-        execScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA cache_size=-65536;"));
-        if (options.holdLock) lock_ = LockHold::acquire(lockFilePath(path_), options.busyTimeoutMs);
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
-        throw;
+        if (throwOnFailure) throw;
+        return false;
     }
+    return true;
 }
 
-std::unique_ptr<Connection> Connection::openProgramDatabase() {
+OpenOptions Connection::programDatabase() {
     OpenOptions o;
     o.path = paths::inProgramFolder(paths::names::Database);
     o.requireWritable = true;
-    return std::make_unique<Connection>(o);
+    return o;
 }
+
+std::unique_ptr<Connection> Connection::openProgramDatabase() { return std::make_unique<Connection>(programDatabase()); }
 
 Connection::~Connection() {
     if (db_) sqlite3_close_v2(db_);
@@ -620,14 +738,16 @@ bool Query::isNumber(int i) const {
 double Query::doubleValue(int i) const { return sqlite3_column_double(stmt_, i); }
 qint64 Query::integerValue(int i) const { return sqlite3_column_int64(stmt_, i); }
 
-QVariant Query::value(const QString& name) const {
+int Query::requiredColumn(const QString& name) const {
     const int i = columnIndex(name);
     if (i < 0) {
         throw Error(label_.isEmpty() ? QStringLiteral("Поле %1 не найдено").arg(name)
                                      : QStringLiteral("Запрос %1: поле %2 не найдено").arg(label_, name));
     }
-    return value(i);
+    return i;
 }
+
+QVariant Query::value(const QString& name) const { return value(requiredColumn(name)); }
 
 std::vector<QVariantList> Query::all() {
     std::vector<QVariantList> rows;

@@ -57,6 +57,8 @@ public:
     // The program folder's database with the build's password; it must be
     // writable.
     static std::unique_ptr<Connection> openProgramDatabase();
+    // The options it opens with.
+    static OpenOptions programDatabase();
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -105,6 +107,9 @@ private:
         QString sql;
     };
     SavedDef findSaved(const QString& name);
+    // Opens and keys the file and reads it once; false (closed) when that
+    // read fails and throwOnFailure is false.
+    bool openKeyed(const OpenOptions& options, const QByteArray& key, bool throwOnFailure);
     [[noreturn]] void fail(const QString& what);
 
     sqlite3* db_ = nullptr;
@@ -138,6 +143,7 @@ public:
     int columnIndex(const QString& name) const;  // -1 when absent; any case
     QVariant value(int i) const;
     QVariant value(const QString& name) const;  // throws when absent
+    int requiredColumn(const QString& name) const;  // columnIndex, throwing as value(name) does
     // Typed reads without a QVariant, for bulk reads of figures.
     bool isNull(int i) const;
     bool isNumber(int i) const;  // an integer or floating value (not NULL, text or blob)
@@ -172,6 +178,13 @@ private:
     QString savepoint_;
     bool open_ = true;
 };
+
+// PBKDF2 with HMAC-SHA1 (RFC 8018): `length` bytes from `iterations` rounds.
+QByteArray pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int iterations, int length);
+// The key SQLCipher derives from `password` for the database file at `path`
+// (over the salt in its first 16 bytes), as its raw-key text "x'…'"; empty
+// when the file has no salt to read.
+QByteArray derivedKey(const QString& path, const QByteArray& password);
 
 // The engine's lock file beside a database: its name is the database's base
 // name up to the first "." plus ".ldb", in lower case.

@@ -101,6 +101,42 @@ TEST_F(StartupTest, UnopenableDatabaseEndsWithConnectError) {
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("missing")))) << "nothing created";
 }
 
+TEST_F(StartupTest, AConnectionOpenedAheadStartsAsTheOneOpenedAtStart) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+    };
+    const std::vector<Case> cases = {
+        {"organisations", [this] { makeDb(); addOrganisation(); }},
+        {"missing", [] {}},
+        {"not a database", [this] { fixture::writeNonDatabase(tmp_.path()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path(paths::names::Database));
+        c.prepare();
+        struct Outcome {
+            bool started;
+            int windows;
+            QStringList texts;
+        };
+        const auto run = [this](bool ahead) {
+            messages.clear();
+            mainWindows = 0;
+            if (ahead) TDM::connectAhead();
+            const bool started = start();
+            QStringList texts;
+            for (const auto& m : messages.messages()) texts << m.text;
+            return Outcome{started, mainWindows, texts};
+        };
+        const Outcome now = run(false), ahead = run(true);
+        EXPECT_EQ(ahead.started, now.started);
+        EXPECT_EQ(ahead.windows, now.windows);
+        EXPECT_EQ(ahead.texts, now.texts);
+        EXPECT_FALSE(QFile::exists(path(paths::names::DatabaseLock)));
+    }
+}
+
 namespace {
 
 // Runs `work` in a child process that has no right to write what root could

@@ -51,7 +51,7 @@ protected:
                           .arg(col),
                       {vo, section, row});
     }
-    QWidget* page(int section) { return w->pages()->widget(section - 1); }
+    QWidget* page(int section) { return w->sectionPage(section); }
     QTabWidget* subPages(int section) {
         return page(section)->findChild<QTabWidget*>(subPageControlName(section));
     }
@@ -127,6 +127,7 @@ TEST_F(DesignedTabsTest, EveryClassifierTabHasItsControlsAndOpensOnItsTotals) {
             EXPECT_TRUE(buttons[0]->isChecked());
         }
     }
+    for (int s : {2, 4, 44}) page(s);
     for (const char* name : {"PC_ADD_FIL", "PC_ADD_UCH", "PC_ADD_POV_KVAL"}) EXPECT_NE(w->findChild<QTabWidget*>(name), nullptr) << name;
     for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5", "Button6"})
         EXPECT_NE(w->findChild<QPushButton*>(name), nullptr) << name;

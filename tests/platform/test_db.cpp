@@ -61,6 +61,51 @@ TEST_F(DbTest, OpenFailsAtConnectAndChangesNothing) {
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("junk.ldb"))));
 }
 
+TEST(KeyDerivation, Pbkdf2HmacSha1GivesTheKnownKeys) {
+    struct Case {
+        QByteArray password, salt;
+        int iterations, length;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {"password", "salt", 1, 20, "0c60c80f961f0e71f3a9b524af6012062fe037a6"},
+        {"password", "salt", 2, 20, "ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957"},
+        {"password", "salt", 4096, 20, "4b007901b765489abead49d926f721d065a429c1"},
+        {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 25,
+         "3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038"},
+        {QByteArray("pass\0word", 9), QByteArray("sa\0lt", 5), 4096, 16, "56fa6aa75548099dcc37d7f03425e0c3"},
+        // A password longer than the hash's block is hashed first; two blocks of output.
+        {QByteArray(70, 'k'), "0123456789abcdef", 1000, 32,
+         "459eb562835e45113344b4ee0c720463dd4e9b0478e77ae4dc1a3302985e2ffe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hex);
+        EXPECT_EQ(pbkdf2HmacSha1(c.password, c.salt, c.iterations, c.length).toHex(), QByteArray(c.hex));
+    }
+}
+
+TEST_F(DbTest, TheKeyDerivedHereOpensWhatTheEnginesOwnDerivationEncrypted) {
+    make(QStringLiteral("another-key"))->exec(QStringLiteral("INSERT INTO T_DATA (ID) VALUES (7)"));
+    const QByteArray key = derivedKey(dbPath(), "another-key");
+    ASSERT_TRUE(key.startsWith("x'") && key.endsWith("'") && key.size() == 67) << key.toStdString();
+    // Given as the key itself, the engine takes it as the page key: it opens
+    // the file only if it is the key the engine derived from the password.
+    EXPECT_EQ(openExisting(QString::fromLatin1(key))->scalar(QStringLiteral("SELECT ID FROM T_DATA")).toInt(), 7);
+    EXPECT_EQ(openExisting(QStringLiteral("another-key"))->scalar(QStringLiteral("SELECT ID FROM T_DATA")).toInt(), 7);
+    EXPECT_NE(derivedKey(dbPath(), "other"), key);
+    EXPECT_TRUE(derivedKey(path(QStringLiteral("missing.mdb")), "another-key").isEmpty());
+    // What a connection keyed so writes, the engine's own derivation reads.
+    openExisting(QStringLiteral("another-key"))->exec(QStringLiteral("INSERT INTO T_DATA (ID) VALUES (8)"));
+    const QString cli = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    if (cli.isEmpty()) GTEST_SKIP() << "no sqlcipher command";
+    QProcess p;
+    p.start(cli, {dbPath()});
+    p.write("PRAGMA key = 'another-key';\nSELECT group_concat(ID) FROM T_DATA;\n");
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.readAllStandardOutput().trimmed(), "7,8");
+}
+
 // The engine's failures reach the user in Russian, its own text in brackets.
 TEST_F(DbTest, EngineFailuresAreToldInRussian) {
     auto c = make();

@@ -87,11 +87,11 @@ TEST_F(FrmDataTest, EverySectionHasItsTabAtItsPageIndex) {
     EXPECT_EQ(pages->widget(43)->objectName(), "TS_7_4_DOP");
     EXPECT_EQ(pages->currentIndex(), 0);
 
-    for (int s : {1, 3, 5, 19, 23, 39, 40}) EXPECT_NE(pages->widget(s - 1)->findChild<QLabel*>(QStringLiteral("lblName_%1").arg(s)), nullptr) << s;
-    EXPECT_NE(pages->widget(40)->findChild<QTableView*>(QStringLiteral("DBGrid_41")), nullptr);
+    for (int s : {1, 3, 5, 19, 23, 39, 40}) EXPECT_NE(w->sectionPage(s)->findChild<QLabel*>(QStringLiteral("lblName_%1").arg(s)), nullptr) << s;
+    EXPECT_NE(w->sectionPage(41)->findChild<QTableView*>(QStringLiteral("DBGrid_41")), nullptr);
     EXPECT_EQ(pages->widget(40)->findChild<QLabel*>(QStringLiteral("lblName_41")), nullptr);
     for (int s : {19, 23, 24, 25, 32, 33, 34, 39}) {
-        QWidget* page = pages->widget(s - 1);
+        QWidget* page = w->sectionPage(s);
         auto* split = page->findChild<QSplitter*>(QStringLiteral("cxSplitter_%1_Appendix").arg(s));
         ASSERT_NE(split, nullptr) << s;
         EXPECT_EQ(split->widget(0)->objectName(), QStringLiteral("DBGrid_%1").arg(s));
@@ -101,7 +101,7 @@ TEST_F(FrmDataTest, EverySectionHasItsTabAtItsPageIndex) {
     // Footnote labels exactly where the layout has a footer.
     for (const auto& p : w->workspace().plan()) {
         if (!p.ownTab) continue;
-        EXPECT_EQ(pages->widget(p.section - 1)->findChild<QLabel*>(QStringLiteral("lblFOOTER_%1").arg(p.section)) != nullptr,
+        EXPECT_EQ(w->sectionPage(p.section)->findChild<QLabel*>(QStringLiteral("lblFOOTER_%1").arg(p.section)) != nullptr,
                   !p.footer.isEmpty())
             << p.section;
     }
@@ -110,6 +110,103 @@ TEST_F(FrmDataTest, EverySectionHasItsTabAtItsPageIndex) {
     EXPECT_EQ(info->text(), pages->tabText(0));
     EXPECT_TRUE(info->styleSheet().contains("maroon"));
     EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("Panel_ReportVerification"))->isVisible());
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(FrmDataTest, ASheetIsBuiltWhenFirstShownAndShowsItsContentAtOnce) {
+    open();
+    QTabWidget* pages = w->pages();
+    // Only the open sheet exists at start.
+    EXPECT_NE(pages->widget(0)->findChild<QTableView*>(QStringLiteral("DBGrid_1")), nullptr);
+    EXPECT_EQ(pages->widget(4)->findChild<QTableView*>(), nullptr);
+    EXPECT_EQ(pages->widget(7)->findChild<QTabWidget*>(), nullptr);
+    EXPECT_EQ(pages->widget(25)->findChild<QLabel*>(), nullptr);
+
+    // Built before the page control shows it: visible without another pass of the event loop.
+    pages->setCurrentIndex(4);
+    auto* grid = pages->widget(4)->findChild<FigureTableView*>(QStringLiteral("DBGrid_5"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(pages->widget(4)->findChild<QLabel*>(QStringLiteral("lblName_5"))->isVisible());
+    QApplication::processEvents();
+    EXPECT_GT(grid->model()->rowCount(), 0);
+    EXPECT_EQ(w->gridView(5), grid);
+
+    pages->setCurrentIndex(7);
+    auto* sub = pages->widget(7)->findChild<QTabWidget*>(QStringLiteral("PC_2_4_1"));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(sub->tabText(sub->currentIndex()), "Итоговые строки");
+    EXPECT_GT(pages->widget(7)->findChild<FigureTableView*>(QStringLiteral("DBGridEh46"))->model()->rowCount(), 0);
+    // Its sub-pages the same way.
+    EXPECT_EQ(pages->widget(7)->findChild<FigureTableView*>(QStringLiteral("DBGridEh42")), nullptr);
+    sub->setCurrentIndex(0);
+    auto* breakdown = pages->widget(7)->findChild<FigureTableView*>(QStringLiteral("DBGridEh42"));
+    ASSERT_NE(breakdown, nullptr);
+    EXPECT_TRUE(breakdown->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(w->workspace().loadedPlan().subPage, 0);
+    EXPECT_EQ(pages->widget(7)->findChild<FigureTableView*>(QStringLiteral("DBGridEh1")), nullptr);
+
+    // Asking for a sheet builds it, sub-pages and all, without showing it or loading its section.
+    QWidget* page = w->sectionPage(26);
+    EXPECT_NE(page->findChild<QLabel*>(QStringLiteral("lblName_26")), nullptr);
+    for (const char* name : {"DBGridEh22", "DBGridEh23", "DBGridEh25", "DBGridEh44"})
+        EXPECT_NE(w->sectionPage(9)->findChild<FigureTableView*>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(pages->currentIndex(), 7);
+    EXPECT_EQ(w->workspace().openSection(), 8);
+    EXPECT_EQ(w->workspace().loadedPlan().subPage, 0);
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(FrmDataTest, SwitchingTabsLeavesTheGridsOfTheOtherTabsAlone) {
+    open();
+    openTab(5);
+    openTab(8);
+    openTab(6);
+    FigureTableView* v5 = w->gridView(5);
+    auto* totals8 = w->sectionPage(8)->findChild<FigureTableView*>(QStringLiteral("DBGridEh46"));
+    ASSERT_NE(totals8, nullptr);
+    int resets5 = 0, resets8 = 0;
+    QObject::connect(v5->model(), &QAbstractItemModel::modelReset, [&] { ++resets5; });
+    QObject::connect(totals8->model(), &QAbstractItemModel::modelReset, [&] { ++resets8; });
+    openTab(7);
+    openTab(9);
+    openTab(6);
+    EXPECT_EQ(resets5, 0);
+    EXPECT_EQ(resets8, 0);
+    EXPECT_EQ(v5->model()->rowCount(), 0);
+    EXPECT_EQ(totals8->model()->rowCount(), 0);
+    // Its own tab loads it, leaving it empties it again.
+    openTab(5);
+    EXPECT_GT(resets5, 0);
+    EXPECT_GT(v5->model()->rowCount(), 0);
+    openTab(8);
+    EXPECT_EQ(v5->model()->rowCount(), 0);
+    EXPECT_GT(totals8->model()->rowCount(), 0);
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(FrmDataTest, ShowingTakesTheConnectionStartUpOpenedAndALaterActivationReconnects) {
+    fixture::makeDatabase(tmp_.path(), fixture::Head);
+    paths::setProgramFolderOverride(tmp_.path());
+    dm = std::make_unique<TDM>();
+    dm->connect();
+    dm->DBConn().exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES (1000, 1000, 'Университет')"));
+    // A temporary table lives as long as the connection that made it.
+    dm->DBConn().exec(QStringLiteral("CREATE TEMP TABLE opened_at_start (x)"));
+    const QString sameConnection =
+        QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE name = 'opened_at_start'");
+    w = new TfrmData();
+    w->FormShow();
+    EXPECT_EQ(dm->DBConn().scalar(sameConnection).toInt(), 1);
+    EXPECT_EQ(w->workspace().selectedOrganisation()->id, 1000);
+    ASSERT_NE(w->gridView(1), nullptr);
+    EXPECT_GT(w->gridView(1)->model()->rowCount(), 0);
+
+    EXPECT_TRUE(w->DbActivate());
+    EXPECT_EQ(dm->DBConn().scalar(sameConnection).toInt(), 0);
     EXPECT_TRUE(messages.messages().empty());
 }
 

@@ -16,8 +16,14 @@ Workspace::~Workspace() = default;
 
 const Organisation* Workspace::selectedOrganisation() const {
     if (!hasSelection_) return nullptr;
-    for (const auto& o : orgs_) {
-        if (o.id == selectedId_) return &o;
+    // Asked for at every painted cell: the place found since the list or the
+    // selection last changed is taken again.
+    if (selectedIndex_ < orgs_.size() && orgs_[selectedIndex_].id == selectedId_) return &orgs_[selectedIndex_];
+    for (size_t i = 0; i < orgs_.size(); ++i) {
+        if (orgs_[i].id == selectedId_) {
+            selectedIndex_ = i;
+            return &orgs_[i];
+        }
     }
     return nullptr;
 }
@@ -118,7 +124,11 @@ bool Workspace::activate() {
         }
     } else {
         // Reports its own failure; the kind read so far stays.
-        const Activation a = activateDatabase(*DM, [this](db::Connection&) { readOrganisationList(); });
+        // The first activation takes the connection start-up has just opened:
+        // keying the database costs as much as the rest of the start.
+        const Activation a = activateDatabase(*DM, [this](db::Connection&) { readOrganisationList(); },
+                                              activated_ ? Reconnect::Always : Reconnect::UnlessOpen);
+        activated_ = true;
         if (a.typeDB) typeDB_ = *a.typeDB;
         if (a.damaged) readOrganisationList();  // none
         ok = a.ok;
@@ -134,6 +144,7 @@ void Workspace::readOrganisationList() {
         return;
     }
     orgs_ = readOrganisations(conn());
+    selectedIndex_ = size_t(-1);
     bool found = false;
     for (const auto& o : orgs_) found = found || (hasSelection_ && o.id == selectedId_);
     if (!found) {
@@ -148,6 +159,7 @@ void Workspace::selectOrganisation(int id) {
         if (o.id == id) {
             selectedId_ = id;
             hasSelection_ = true;
+            selectedIndex_ = size_t(-1);
         }
     }
     reload();

@@ -110,6 +110,7 @@ private:
     int typeDB_ = 0;
     std::vector<Organisation> orgs_;
     int selectedId_ = 0;
+    mutable size_t selectedIndex_ = size_t(-1);  // where selectedId_ was found
     bool hasSelection_ = false;
     int section_ = 1;
     std::map<int, int> subPages_;
@@ -122,6 +123,7 @@ private:
     LoadPlan loaded_;
     int loadedOrg_ = 0;
     bool isLoaded_ = false;
+    bool activated_ = false;
 };
 
 }  // namespace trelon::ws

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <unordered_map>
 #include <vector>
 
 namespace trelon::ws {
@@ -49,6 +50,7 @@ private:
     std::vector<int> roots_;
     std::vector<std::vector<int>> children_;
     std::vector<int> parent_;
+    std::unordered_map<int, int> byId_;  // first index of each ID
 };
 
 }  // namespace trelon::ws

@@ -24,6 +24,7 @@ public:
     // The record set behind the grid is about to change / has changed.
     void detach();
     void attach();
+    bool isDetached() const { return detached_; }
     // Values may have changed under the same rows (a post reverted a field).
     void refresh();
     // The current row of the view: moving off a row posts its edit.

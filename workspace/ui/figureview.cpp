@@ -10,6 +10,8 @@
 #include <QSplitter>
 #include <QValidator>
 
+#include <cmath>
+
 #include <algorithm>
 
 namespace trelon::ws {
@@ -53,12 +55,63 @@ void FigureDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
     model->setData(index, e->text(), Qt::EditRole);
 }
 
+namespace {
+
+// A value cell as the item view's style draws it: background, one line of
+// text, focus frame. The style lays every text out twice with line breaking,
+// which a number never needs: most of the time a grid takes to draw.
+void paintValueCell(QPainter* p, const QStyleOptionViewItem& opt) {
+    const QWidget* w = opt.widget;
+    const QStyle* st = w ? w->style() : QApplication::style();
+    p->save();
+    p->setClipRect(opt.rect);
+    st->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, w);
+    QPalette::ColorGroup cg = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active)) cg = QPalette::Inactive;
+    if (!opt.text.isEmpty()) {
+        p->setPen(opt.palette.color(cg, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        p->setFont(opt.font);
+        // Placed where the style's text layout puts its one line.
+        const int margin = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        const QRect box = opt.rect.adjusted(margin, 0, -margin, 0);
+        const QFontMetricsF fm(opt.font);
+        const QString text = opt.fontMetrics.elidedText(opt.text, opt.textElideMode, box.width());
+        const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+        const int lineHeight = int(std::ceil(fm.ascent() + fm.descent()));
+        const QRect line = QStyle::alignedRect(opt.direction, align & Qt::AlignVertical_Mask,
+                                               QSize(box.width(), lineHeight), box);
+        const qreal free = box.width() - fm.horizontalAdvance(text);
+        qreal x = box.left();
+        if (align & Qt::AlignRight) x += free;
+        else if (align & Qt::AlignHCenter) x += free / 2;
+        p->drawText(QPointF(x, line.top() + fm.ascent()), text);
+    }
+    if (opt.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect o;
+        o.QStyleOption::operator=(opt);
+        o.rect = st->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, w);
+        o.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        o.backgroundColor = opt.palette.color(cg, (opt.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+        st->drawPrimitive(QStyle::PE_FrameFocusRect, &o, p, w);
+    }
+    p->restore();
+}
+
+}  // namespace
+
 void FigureDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto look = CellLook(index.data(FigureTableModel::LookRole).toInt());
     if (look == CellLook::Plain) {
         QStyleOptionViewItem opt(option);
-        if (index.data(FigureTableModel::LabelRole).toBool()) opt.textElideMode = Qt::ElideRight;
-        QStyledItemDelegate::paint(p, opt, index);
+        initStyleOption(&opt, index);
+        if (index.data(FigureTableModel::LabelRole).toBool()) {
+            // Labels may wrap and elide by words: the style's own drawing.
+            opt.textElideMode = Qt::ElideRight;
+            const QWidget* w = opt.widget;
+            (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
+        } else {
+            paintValueCell(p, opt);
+        }
         return;
     }
     const QRect r = option.rect;

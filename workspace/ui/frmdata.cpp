@@ -12,6 +12,7 @@
 #include "dm.h"
 #include "report_view.h"
 
+#include "lazytabs.h"
 #include "messages.h"
 #include "orgchooser.h"
 
@@ -101,9 +102,12 @@ TfrmData::TfrmData(std::unique_ptr<Workspace> workspace, QWidget* parent)
     resize(1000, 700);
     ws_->aboutToUnload = [this] {
         for (auto* v : loadedViews()) v->rememberCursor();
-        for (auto* m : models_) m->detach();
+        // Only the grids that show rows change; the others stay as they are.
+        for (auto* m : models_) {
+            if (m->grid()->recordSet()) m->detach();
+        }
         for (auto& d : designed_) {
-            d.view->figureModel()->detach();
+            if (d.view->figureModel()->grid()->recordSet()) d.view->figureModel()->detach();
             d.view->figureModel()->grid()->bind(nullptr, 0);
         }
     };
@@ -134,9 +138,12 @@ TfrmData* TfrmData::createAndShow() {
     return w.release();
 }
 
+QTabWidget* TfrmData::pages() const { return pages_; }
+
 QAction* TfrmData::action(const QString& name) const { return actions_.value(name); }
 
-FigureTableView* TfrmData::gridView(int section, bool appendix) const {
+FigureTableView* TfrmData::gridView(int section, bool appendix) {
+    sectionPage(section);
     return (appendix ? appendixViews_ : views_).value(section);
 }
 
@@ -192,7 +199,7 @@ void TfrmData::buildWindow() {
 
     splitter_ = new QSplitter(Qt::Vertical, central);
     splitter_->setObjectName(QStringLiteral("cxSplitter1"));
-    pages_ = new QTabWidget(splitter_);
+    pages_ = new LazyTabs(splitter_);
     pages_->setObjectName(QStringLiteral("cxPageControl1"));
     pages_->setUsesScrollButtons(true);
     pages_->setElideMode(Qt::ElideNone);
@@ -341,41 +348,23 @@ service::DatabaseHooks TfrmData::databaseHooks() {
 
 void TfrmData::DataGrid() {
     ws_->buildPlan();
-    std::map<int, const SectionPlan*> built;
-    for (const auto& p : ws_->plan()) built[p.section] = &p;
     switching_ = true;
+    // Every sheet stands at its index from the start; its content is built
+    // just before it is first shown (or first asked for by sectionPage).
     for (int s = 1; s <= kSectionCount; ++s) {
-        QWidget* page = nullptr;
-        QString caption;
-        const auto it = built.find(s);
+        const SectionPlan* p = planOf(s);
         const DesignedSheet* d = designedSheet(s);
-        if (it != built.end() && it->second->ownTab) {
-            page = buildSectionPage(*it->second);
-            caption = it->second->tabCaption;
+        auto* page = new QWidget(pages_);
+        QString caption;
+        if (p && p->ownTab) {
+            page->setObjectName(p->tabName);
+            caption = p->tabCaption;
         } else {
-            // Designed sheets: their content is filled by the classifier and list sections.
-            page = new QWidget(pages_);
             page->setObjectName(d ? QString::fromUtf8(d->objectName) : QStringLiteral("cxTab%1").arg(s));
             caption = d ? QString::fromUtf8(d->caption) : QStringLiteral("Раздел %1").arg(s);
-            auto* lay = new QVBoxLayout(page);
-            lay->setContentsMargins(0, 0, 0, 0);
-            lay->setSpacing(2);
-            for (const auto& h : kDopHeadings) {
-                if (h.section != s) continue;
-                QFrame* heading = headingPanel(page);
-                QLayout* hl = heading->layout();
-                hl->addWidget(makeLabel(heading, QString(), QString::fromUtf8(h.lines[0]), Qt::AlignCenter, false));
-                hl->addWidget(makeLabel(heading, QString(), QString::fromUtf8(h.lines[1]), Qt::AlignLeft, true));
-                hl->addWidget(makeLabel(heading, QString(), QString::fromUtf8(h.lines[2]), Qt::AlignLeft, false));
-                lay->addWidget(heading);
-            }
-            if (it != built.end()) {
-                lay->addWidget(makeGrid(ws_->grid(s, false), it->second->grid.objectName), 1);
-            } else if (!subPageControlName(s).isEmpty()) {
-                designed::fillDesignedPage(*this, page, s);
-            }
         }
         page->setProperty("Tag", s);
+        pages_->setBuilder(page, [this, s, page] { buildPage(s, page); });
         pages_->insertTab(s - 1, page, caption);
     }
     pages_->setCurrentIndex(0);
@@ -384,10 +373,50 @@ void TfrmData::DataGrid() {
     cxPageControl1Change();
 }
 
-QWidget* TfrmData::buildSectionPage(const SectionPlan& p) {
+const SectionPlan* TfrmData::planOf(int s) const {
+    for (const auto& p : ws_->plan()) {
+        if (p.section == s) return &p;
+    }
+    return nullptr;
+}
+
+QWidget* TfrmData::sectionPage(int s) {
+    QWidget* page = pages_->widget(s - 1);
+    if (!page) return nullptr;
+    pages_->build(s - 1);
+    // Sub-pages too: every control of the sheet is there for the asking.
+    for (auto* sub : page->findChildren<LazyTabs*>()) sub->buildAll();
+    return page;
+}
+
+void TfrmData::buildPage(int s, QWidget* page) {
+    const SectionPlan* p = planOf(s);
+    if (p && p->ownTab) {
+        buildSectionPage(*p, page);
+        return;
+    }
+    // Designed sheets: their content is filled by the classifier and list sections.
+    auto* lay = new QVBoxLayout(page);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    for (const auto& h : kDopHeadings) {
+        if (h.section != s) continue;
+        QFrame* heading = headingPanel(page);
+        QLayout* hl = heading->layout();
+        hl->addWidget(makeLabel(heading, QString(), QString::fromUtf8(h.lines[0]), Qt::AlignCenter, false));
+        hl->addWidget(makeLabel(heading, QString(), QString::fromUtf8(h.lines[1]), Qt::AlignLeft, true));
+        hl->addWidget(makeLabel(heading, QString(), QString::fromUtf8(h.lines[2]), Qt::AlignLeft, false));
+        lay->addWidget(heading);
+    }
+    if (p) {
+        lay->addWidget(makeGrid(ws_->grid(s, false), p->grid.objectName), 1);
+    } else if (!subPageControlName(s).isEmpty()) {
+        designed::fillDesignedPage(*this, page, s);
+    }
+}
+
+void TfrmData::buildSectionPage(const SectionPlan& p, QWidget* page) {
     const int s = p.section;
-    auto* page = new QWidget(pages_);
-    page->setObjectName(p.tabName);
     auto* lay = new QVBoxLayout(page);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -424,7 +453,6 @@ QWidget* TfrmData::buildSectionPage(const SectionPlan& p) {
     }
     if (!p.footer.isEmpty())
         lay->addWidget(makeLabel(page, QStringLiteral("lblFOOTER_%1").arg(s), p.footer, Qt::AlignLeft, false));
-    return page;
 }
 
 FigureTableView* TfrmData::makeGrid(FigureGrid* grid, const QString& name) {
@@ -461,12 +489,14 @@ void TfrmData::chooseFormOfStudy(int section, int item) {
 }
 
 void TfrmData::afterLoad() {
-    for (auto* m : models_) m->attach();
+    for (auto* m : models_) {
+        if (m->isDetached() || m->grid()->recordSet()) m->attach();
+    }
     const int loadedSection = ws_->loadedPlan().section;
     for (auto& d : designed_) {
         FigureTableModel* m = d.view->figureModel();
         m->grid()->bind(d.section == loadedSection ? d.source() : nullptr, loadedSection);
-        m->attach();
+        if (m->isDetached() || m->grid()->recordSet()) m->attach();
     }
     for (auto* v : loadedViews()) v->restoreCursor();
     applyBranchRule();

@@ -24,6 +24,7 @@ class ProtocolPanel;
 
 namespace trelon::ws {
 
+class LazyTabs;
 class OrgChooser;
 
 // The heading panel of a tab: a sunken frame as tall as the labels put into
@@ -42,9 +43,13 @@ public:
     static TfrmData* createAndShow();
 
     Workspace& workspace() { return *ws_; }
-    QTabWidget* pages() const { return pages_; }
+    QTabWidget* pages() const;
     QAction* action(const QString& name) const;
-    FigureTableView* gridView(int section, bool appendix = false) const;
+    // The grid of a built section; its tab is built first if it was not yet.
+    FigureTableView* gridView(int section, bool appendix = false);
+    // The tab sheet of a section with its controls. A sheet's content is
+    // built when it is first shown or first asked for here.
+    QWidget* sectionPage(int section);
     // The protocol panel's preview (frxPreview1) and the panel itself.
     report::ReportView* protocolPreview() const { return preview_; }
     QFrame* protocolPanel() const { return protocol_; }
@@ -102,7 +107,9 @@ private:
     QAction* addCommand(QMenu* menu, const char* name, const QString& caption, void (TfrmData::*slot)(), int tag = 0);
     QAction* addSubMenu(const char* name, const QString& caption, QStyle::StandardPixmap icon);
     void DataGrid();
-    QWidget* buildSectionPage(const SectionPlan& p);
+    const SectionPlan* planOf(int section) const;
+    void buildPage(int section, QWidget* page);
+    void buildSectionPage(const SectionPlan& p, QWidget* page);
     FigureTableView* makeGrid(FigureGrid* grid, const QString& name);
     void afterLoad();
     void applyBranchRule();
@@ -115,7 +122,7 @@ private:
     QMap<QString, QAction*> actions_;
     OrgChooser* chooser_ = nullptr;
     QLabel* info_ = nullptr;
-    QTabWidget* pages_ = nullptr;
+    LazyTabs* pages_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QFrame* protocol_ = nullptr;
     report::ReportView* preview_ = nullptr;

@@ -64,18 +64,41 @@ MultiLevelHeaderView::MultiLevelHeaderView(QWidget* parent) : QHeaderView(Qt::Ho
 void MultiLevelHeaderView::setTitles(const QStringList& titles) {
     layout_ = layoutHeader(titles);
     heights_.reset();
+    measures_ = {};
+    shown_.clear();
     updateGeometry();
     viewport()->update();
 }
 
+void MultiLevelHeaderView::keepMeasuresFor(const std::vector<int>& widths) const {
+    if (measures_.font != font()) {
+        measures_ = {};
+        measures_.font = font();
+    }
+    if (measures_.widths == widths) return;
+    // What depends on the widths goes; the lines of a text at a width stay.
+    measures_.widths = widths;
+    measures_.byLimit.clear();
+    std::vector<bool> hidden(widths.size());
+    for (size_t i = 0; i < widths.size(); ++i) hidden[i] = isSectionHidden(int(i));
+    if (hidden != measures_.hidden) measures_.hintWidth.reset();
+    measures_.hidden = std::move(hidden);
+}
+
 HeaderHeights MultiLevelHeaderView::measure(int maxHeight) const {
-    const QFontMetrics fm(font());
     std::vector<int> widths(size_t(count()), 0);
     for (int i = 0; i < count(); ++i) widths[size_t(i)] = isSectionHidden(i) ? 0 : sectionSize(i);
-    const auto lines = [&fm](const QString& text, int width) {
-        return int(wrapped(fm, text, std::max(8, width - kPad)).size());
+    keepMeasuresFor(widths);
+    const auto known = measures_.byLimit.find(maxHeight);
+    if (known != measures_.byLimit.end()) return known->second;
+    ++measurements_;
+    const QFontMetrics fm(font());
+    const auto lines = [this, &fm](const QString& text, int width) {
+        auto& known = measures_.lines[{text, width}];
+        if (known == 0) known = int(wrapped(fm, text, std::max(8, width - kPad)).size());
+        return known;
     };
-    return headerHeights(layout_, widths, lines, fm.height(), kPad, maxHeight);
+    return measures_.byLimit[maxHeight] = headerHeights(layout_, widths, lines, fm.height(), kPad, maxHeight);
 }
 
 void MultiLevelHeaderView::setHeights(const HeaderHeights& heights) {
@@ -96,10 +119,31 @@ int MultiLevelHeaderView::minimumWidth(int column) const {
 }
 
 QSize MultiLevelHeaderView::sizeHint() const {
-    QSize s = QHeaderView::sizeHint();
-    if (layout_.cells.empty()) return s;
-    s.setHeight(heights_ ? heights_->total() : measure().total());
-    return s;
+    if (layout_.cells.empty()) return QHeaderView::sizeHint();
+    const int height = heights_ ? heights_->total() : measure().total();
+    // The plain header's hint measures every title's whole text after each
+    // reset of the rows: only its width is used, which follows the titles,
+    // the font and the hidden columns alone.
+    std::vector<int> widths(size_t(count()), 0);
+    for (int i = 0; i < count(); ++i) widths[size_t(i)] = isSectionHidden(i) ? 0 : sectionSize(i);
+    keepMeasuresFor(widths);
+    if (!measures_.hintWidth) measures_.hintWidth = QHeaderView::sizeHint().width();
+    return QSize(*measures_.hintWidth, height);
+}
+
+const QStringList& MultiLevelHeaderView::cellLines(size_t cell, const QRect& r, const QFontMetrics& fm,
+                                                   bool& cut) const {
+    if (shown_.size() != layout_.cells.size() || shownFont_ != font()) {
+        shown_.assign(layout_.cells.size(), Shown{});
+        shownFont_ = font();
+    }
+    Shown& s = shown_[cell];
+    if (s.size != r.size()) {
+        s.size = r.size();
+        s.lines = shownLines(fm, layout_.cells[cell].text, r, s.cut);
+    }
+    cut = s.cut;
+    return s.lines;
 }
 
 std::vector<int> MultiLevelHeaderView::rowTops() const {
@@ -129,7 +173,8 @@ void MultiLevelHeaderView::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     const QFontMetrics fm = p.fontMetrics();
     const std::vector<int> y = rowTops();
-    for (const auto& c : layout_.cells) {
+    for (size_t ci = 0; ci < layout_.cells.size(); ++ci) {
+        const HeaderCell& c = layout_.cells[ci];
         const QRect r = cellRect(c, y);
         if (!r.isValid() || !r.intersects(viewport()->rect())) continue;
         QStyleOptionHeader opt;
@@ -143,7 +188,7 @@ void MultiLevelHeaderView::paintEvent(QPaintEvent*) {
         p.drawRect(r.adjusted(0, 0, -1, -1));
         p.setPen(palette().color(QPalette::ButtonText));
         bool cut = false;
-        const QStringList lines = shownLines(fm, c.text, r, cut);
+        const QStringList& lines = cellLines(ci, r, fm, cut);
         int top = r.top() + (r.height() - int(lines.size()) * fm.height()) / 2;
         for (const QString& line : lines) {
             p.drawText(QRect(r.left() + kPad / 2, top, textWidth(r), fm.height()), Qt::AlignCenter, line);
@@ -155,11 +200,12 @@ void MultiLevelHeaderView::paintEvent(QPaintEvent*) {
 QString MultiLevelHeaderView::toolTipAt(const QPoint& at) const {
     const QFontMetrics fm(font());
     const std::vector<int> y = rowTops();
-    for (const auto& c : layout_.cells) {
+    for (size_t ci = 0; ci < layout_.cells.size(); ++ci) {
+        const HeaderCell& c = layout_.cells[ci];
         const QRect r = cellRect(c, y);
         if (!r.contains(at)) continue;
         bool cut = false;
-        shownLines(fm, c.text, r, cut);
+        cellLines(ci, r, fm, cut);
         return cut ? c.text : QString();
     }
     return {};

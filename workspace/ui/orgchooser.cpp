@@ -1,5 +1,8 @@
 #include "orgchooser.h"
 
+#include <QAbstractItemModel>
+#include <QIcon>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -8,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
@@ -18,15 +20,77 @@ namespace trelon::ws {
 
 namespace {
 constexpr int kIdRole = Qt::UserRole + 1;
-
-QIcon imageOf(int iii, const QStyle* s) {
-    switch (iii) {
-    case 0: return s->standardIcon(QStyle::SP_ComputerIcon);
-    case 1: return s->standardIcon(QStyle::SP_DirIcon);
-    default: return s->standardIcon(QStyle::SP_FileIcon);
-    }
-}
 }  // namespace
+
+// The organisation tree as an item model over OrgTree: nothing is held per
+// organisation beyond the list itself, and the three images are made once.
+class OrgChooser::TreeModel : public QAbstractItemModel {
+public:
+    TreeModel(const QStyle* style, QObject* parent) : QAbstractItemModel(parent) {
+        images_[0] = style->standardIcon(QStyle::SP_ComputerIcon);
+        images_[1] = style->standardIcon(QStyle::SP_DirIcon);
+        images_[2] = style->standardIcon(QStyle::SP_FileIcon);
+    }
+    void setTree(std::unique_ptr<OrgTree> tree) {
+        beginResetModel();
+        tree_ = std::move(tree);
+        row_.assign(tree_->list().size(), 0);
+        for (size_t r = 0; r < tree_->roots().size(); ++r) row_[size_t(tree_->roots()[r])] = int(r);
+        for (size_t i = 0; i < tree_->list().size(); ++i) {
+            const auto& c = tree_->children(int(i));
+            for (size_t r = 0; r < c.size(); ++r) row_[size_t(c[r])] = int(r);
+        }
+        endResetModel();
+    }
+    const OrgTree* tree() const { return tree_.get(); }
+    QModelIndex indexOfId(int id) const {
+        const int i = tree_ ? tree_->indexOfId(id) : -1;
+        return i < 0 ? QModelIndex() : createIndex(row_[size_t(i)], 0, quintptr(i));
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override {
+        const std::vector<int>* items = itemsUnder(parent);
+        if (!items || column != 0 || row < 0 || row >= int(items->size())) return {};
+        return createIndex(row, 0, quintptr((*items)[size_t(row)]));
+    }
+    QModelIndex parent(const QModelIndex& child) const override {
+        if (!tree_ || !child.isValid()) return {};
+        const int p = tree_->parentOf(int(child.internalId()));
+        return p < 0 ? QModelIndex() : createIndex(row_[size_t(p)], 0, quintptr(p));
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        const std::vector<int>* items = itemsUnder(parent);
+        return items ? int(items->size()) : 0;
+    }
+    int columnCount(const QModelIndex& = {}) const override { return 1; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!tree_ || !index.isValid()) return {};
+        const Organisation& o = tree_->list()[size_t(index.internalId())];
+        switch (role) {
+        // The list holds names cut at 50 characters; the tree shows them whole.
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole: return o.fullName;
+        case Qt::DecorationRole: return images_[o.image == 0 || o.image == 1 ? o.image : 2];
+        case kIdRole: return o.id;
+        default: return {};
+        }
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+private:
+    const std::vector<int>* itemsUnder(const QModelIndex& parent) const {
+        if (!tree_) return nullptr;
+        if (!parent.isValid()) return &tree_->roots();
+        if (parent.column() != 0) return nullptr;
+        return &tree_->children(int(parent.internalId()));
+    }
+
+    std::unique_ptr<OrgTree> tree_;
+    std::vector<int> row_;  // row of each organisation under its parent
+    QIcon images_[3];
+};
 
 OrgChooser::OrgChooser(QWidget* parent) : QWidget(parent) {
     auto* lay = new QHBoxLayout(this);
@@ -54,7 +118,7 @@ OrgChooser::OrgChooser(QWidget* parent) : QWidget(parent) {
     tree_->installEventFilter(this);
     pl->addWidget(tree_);
     popup_->installEventFilter(this);
-    model_ = new QStandardItemModel(this);
+    model_ = new TreeModel(style(), this);
     tree_->setModel(model_);
     connect(button_, &QToolButton::clicked, this, [this] {
         edit_->setFocus();
@@ -64,19 +128,8 @@ OrgChooser::OrgChooser(QWidget* parent) : QWidget(parent) {
 }
 
 void OrgChooser::setOrganisations(const std::vector<Organisation>& list, int selectedId) {
-    orgs_ = std::make_unique<OrgTree>(list);
     selectedId_ = selectedId;
-    model_->clear();
-    std::function<void(QStandardItem*, int)> add = [&](QStandardItem* parent, int index) {
-        const Organisation& o = orgs_->list()[size_t(index)];
-        // The list holds names cut at 50 characters; the tree shows them whole.
-        auto* item = new QStandardItem(imageOf(o.image, style()), o.fullName);
-        item->setToolTip(o.fullName);
-        item->setData(o.id, kIdRole);
-        parent->appendRow(item);
-        for (int c : orgs_->children(index)) add(item, c);
-    };
-    for (int r : orgs_->roots()) add(model_->invisibleRootItem(), r);
+    model_->setTree(std::make_unique<OrgTree>(list));
     // Lines and expand buttons only when there is more than one organisation.
     tree_->setRootIsDecorated(list.size() > 1);
     tree_->expandAll();
@@ -84,9 +137,10 @@ void OrgChooser::setOrganisations(const std::vector<Organisation>& list, int sel
 }
 
 void OrgChooser::showChosen() {
-    const int i = orgs_ ? orgs_->indexOfId(selectedId_) : -1;
-    edit_->setText(i < 0 ? QString() : orgs_->path(i));
-    setToolTip(i < 0 ? QString() : orgs_->fullPath(i));
+    const OrgTree* orgs = model_->tree();
+    const int i = orgs ? orgs->indexOfId(selectedId_) : -1;
+    edit_->setText(i < 0 ? QString() : orgs->path(i));
+    setToolTip(i < 0 ? QString() : orgs->fullPath(i));
 }
 
 QString OrgChooser::text() const { return edit_->text(); }
@@ -94,11 +148,10 @@ QString OrgChooser::text() const { return edit_->text(); }
 bool OrgChooser::isDroppedDown() const { return popup_->isVisible(); }
 
 void OrgChooser::dropDown() {
-    if (!orgs_) return;
+    if (!model_->tree()) return;
     tree_->expandAll();
-    const QModelIndexList found =
-        model_->match(model_->index(0, 0), kIdRole, selectedId_, 1, Qt::MatchExactly | Qt::MatchRecursive);
-    if (!found.isEmpty()) tree_->setCurrentIndex(found.first());
+    const QModelIndex found = model_->indexOfId(selectedId_);
+    if (found.isValid()) tree_->setCurrentIndex(found);
     const int rowH = tree_->sizeHintForRow(0) > 0 ? tree_->sizeHintForRow(0) : fontMetrics().height() + 4;
     popup_->resize(width(), rowH * 10 + 4);
     popup_->move(mapToGlobal(QPoint(0, height())));

@@ -8,7 +8,6 @@
 class QLineEdit;
 class QToolButton;
 class QTreeView;
-class QStandardItemModel;
 
 namespace trelon::ws {
 
@@ -41,8 +40,8 @@ private:
     QToolButton* button_;
     QWidget* popup_;
     QTreeView* tree_;
-    QStandardItemModel* model_;
-    std::unique_ptr<OrgTree> orgs_;
+    class TreeModel;
+    TreeModel* model_;
     int selectedId_ = 0;
     bool closing_ = false;
 };

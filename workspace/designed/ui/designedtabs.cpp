@@ -3,6 +3,7 @@
 #include "designedgrids.h"
 #include "dm.h"
 #include "frmdata.h"
+#include "lazytabs.h"
 #include "messages.h"
 #include "numericentry.h"
 #include "pickerdialog.h"
@@ -433,50 +434,58 @@ private:
             connect(group, &QButtonGroup::idClicked, this, [this, s](int id) { w_.chooseFormOfStudy(s, id); });
             panel->layout()->addWidget(box);
         }
-        auto* pc = new QTabWidget(page);
+        auto* pc = new LazyTabs(page);
         pc->setObjectName(t.pageControl);
         for (size_t i = 0; i < t.subPages.size(); ++i) {
-            const DesignedSubPage& sp = t.subPages[i];
             auto* sub = new QWidget(pc);
             sub->setObjectName(QStringLiteral("%1_%2").arg(t.pageControl).arg(i));
-            auto* sl = new QVBoxLayout(sub);
-            sl->setContentsMargins(2, 2, 2, 2);
-            sl->setSpacing(2);
-            sl->addWidget(label(sub, sp.rowCaption, Qt::AlignCenter, true));
-            sl->addWidget(label(sub, sp.okei, Qt::AlignLeft));
-            const DesignedGrid& g = sp.grids.front();
-            if (g.kind == GridKind::Breakdown) {
-                FigureTableView* v = designedView(sub, g, s, Dataset::DataR);
-                sl->addWidget(v, 1);
-                if (g.footer) sl->addWidget(new FooterBar(v, designedGrid(g.grid.objectName), sub));
-            } else if (sp.grids.size() > 1) {
-                // Total grid of a fixed height, then the appendix under a splitter.
-                auto* split = new QSplitter(Qt::Vertical, sub);
-                split->setOpaqueResize(true);
-                FigureTableView* total = designedView(split, g, s, Dataset::Data);
-                split->addWidget(total);
-                auto* bottom = new QWidget(split);
-                auto* bl = new QVBoxLayout(bottom);
-                bl->setContentsMargins(0, 0, 0, 0);
-                bl->addWidget(label(bottom, sp.appendixCaption, Qt::AlignLeft, true));
-                bl->addWidget(label(bottom, sp.appendixOkei, Qt::AlignLeft));
-                FigureTableView* appendix = designedView(bottom, sp.grids[1], s, Dataset::DataAppendix);
-                appendix->keepOwnRowsOnly();
-                bl->addWidget(appendix, 1);
-                split->addWidget(bottom);
-                total->placeInSplitter(split, 300);
-                sl->addWidget(split, 1);
-            } else {
-                sl->addWidget(designedView(sub, g, s, Dataset::Data), 1);
-            }
-            if (!sp.footnote.isEmpty()) sl->addWidget(label(sub, sp.footnote, Qt::AlignLeft));
-            pc->addTab(sub, sp.caption);
+            pc->addTab(sub, t.subPages[i].caption);
+        }
+        // A sub-page's grids are built when it is first shown.
+        for (size_t i = 0; i < t.subPages.size(); ++i) {
+            QWidget* sub = pc->widget(int(i));
+            pc->setBuilder(sub, [this, sub, s, &sp = t.subPages[i]] { fillSubPage(sub, s, sp); });
         }
         // "Итоговые строки" is the sub-page a classifier tab first shows.
         pc->setCurrentIndex(ws().subPage(s));
+        pc->build(pc->currentIndex());
         connect(pc, &QTabWidget::currentChanged, this, [this, s](int i) { w_.openSubPage(s, i); });
         lay->addWidget(pc, 1);
         if (!t.footnote.isEmpty()) lay->addWidget(label(page, t.footnote, Qt::AlignLeft));
+    }
+
+    void fillSubPage(QWidget* sub, int s, const DesignedSubPage& sp) {
+        auto* sl = new QVBoxLayout(sub);
+        sl->setContentsMargins(2, 2, 2, 2);
+        sl->setSpacing(2);
+        sl->addWidget(label(sub, sp.rowCaption, Qt::AlignCenter, true));
+        sl->addWidget(label(sub, sp.okei, Qt::AlignLeft));
+        const DesignedGrid& g = sp.grids.front();
+        if (g.kind == GridKind::Breakdown) {
+            FigureTableView* v = designedView(sub, g, s, Dataset::DataR);
+            sl->addWidget(v, 1);
+            if (g.footer) sl->addWidget(new FooterBar(v, designedGrid(g.grid.objectName), sub));
+        } else if (sp.grids.size() > 1) {
+            // Total grid of a fixed height, then the appendix under a splitter.
+            auto* split = new QSplitter(Qt::Vertical, sub);
+            split->setOpaqueResize(true);
+            FigureTableView* total = designedView(split, g, s, Dataset::Data);
+            split->addWidget(total);
+            auto* bottom = new QWidget(split);
+            auto* bl = new QVBoxLayout(bottom);
+            bl->setContentsMargins(0, 0, 0, 0);
+            bl->addWidget(label(bottom, sp.appendixCaption, Qt::AlignLeft, true));
+            bl->addWidget(label(bottom, sp.appendixOkei, Qt::AlignLeft));
+            FigureTableView* appendix = designedView(bottom, sp.grids[1], s, Dataset::DataAppendix);
+            appendix->keepOwnRowsOnly();
+            bl->addWidget(appendix, 1);
+            split->addWidget(bottom);
+            total->placeInSplitter(split, 300);
+            sl->addWidget(split, 1);
+        } else {
+            sl->addWidget(designedView(sub, g, s, Dataset::Data), 1);
+        }
+        if (!sp.footnote.isEmpty()) sl->addWidget(label(sub, sp.footnote, Qt::AlignLeft));
     }
 
     // The heading panel at the top of a designed tab, as the generated tabs have theirs.
