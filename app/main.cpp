@@ -1,10 +1,10 @@
-#include "branchdialog.h"
-#include "dm.h"
-#include "firstpaint.h"
-#include "frmdata.h"
-#include "messagebox.h"
-#include "programworkspace.h"
-#include "version.h"
+#include "workspace/dialogs/ui/branchdialog.h"
+#include "app/dm.h"
+#include "platform/firstpaint.h"
+#include "workspace/ui/frmdata.h"
+#include "platform/messagebox.h"
+#include "app/programworkspace.h"
+#include "platform/version.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "programworkspace.h"
+#include "app/programworkspace.h"
 
 namespace trelon {
 

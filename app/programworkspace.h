@@ -1,6 +1,6 @@
 #pragma once
 // The workspace of the program's main window, on the data module DM.
-#include "controller.h"
+#include "workspace/core/controller.h"
 
 #include <memory>
 

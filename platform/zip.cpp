@@ -1,19 +1,16 @@
-#include "zip.h"
+#include "platform/zip.h"
 
-// libzip's header has the same name as ours, so it is included by its path.
-#include TRELON_LIBZIP_HEADER
+#include "platform/paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "paths.h"
-
-#include <QDir>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 #include <zlib.h>
 
 #include <cerrno>

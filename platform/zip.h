@@ -2,7 +2,7 @@
 // Zip archives over libzip: reading entries into memory and writing archives
 // whose entries may carry the traditional zip encryption. A written archive
 // replaces its target only once it is complete.
-#include "error.h"
+#include "platform/error.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 // The workspace the program gives its main window, over the data module.
-#include "apptest.h"
-#include "programworkspace.h"
+#include "tests/app/apptest.h"
+#include "app/programworkspace.h"
 
 using namespace trelon;
 
