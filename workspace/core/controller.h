@@ -20,7 +20,8 @@ namespace trelon::ws {
 class Workspace {
 public:
     using ConnectionFn = std::function<db::Connection&()>;
-    // The data module's connection and activation.
+    // The data module's connection and activation (activateDatabase on DM),
+    // which keeps the kind of database read before a failing step.
     Workspace();
     // activate reconnects and returns the kind of database (0 head
     // organisation's, 1 branch's), throwing on failure; disconnect closes.
