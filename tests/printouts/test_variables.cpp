@@ -12,8 +12,6 @@ using printouts::cellVariableName;
 
 namespace {
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 class PrintoutVariables : public ExchangeDbTest {
 protected:
     void SetUp() override {
@@ -77,9 +75,11 @@ TEST_F(PrintoutVariables, CellsPrintPositiveValuesAndZeroOtherwise) {
 
 TEST_F(PrintoutVariables, OrganisationWithoutFiguresPrintsZeroEverywhere) {
     const report::ReportInput form = printouts::formInput(c(), 102);
-    for (const QString& name : form.variables.names())
-        if (name.startsWith(QLatin1Char('R')) && name.contains(QStringLiteral("_S")))
+    for (const QString& name : form.variables.names()) {
+        if (name.startsWith(QLatin1Char('R')) && name.contains(QStringLiteral("_S"))) {
             ASSERT_EQ(var(form, name), QStringLiteral("0")) << name.toStdString();
+        }
+    }
     EXPECT_EQ(form.barcodes.value(QStringLiteral("Barcode31"))->toString(),
               QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
 }

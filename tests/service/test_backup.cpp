@@ -203,7 +203,10 @@ TEST_F(BackupTest, ForeignOrDamagedArchivesLeaveTheDatabaseAlone) {
             EXPECT_EQ(m.caption, msg::caption::Error);
             EXPECT_EQ(m.icon, Icon::Warning);
             texts << (m.text.startsWith(TestFailed) ? TestFailed : m.text);
-            if (k.entries[0].second == damaged) EXPECT_TRUE(m.text.startsWith(NotRestored) || m.text.contains(QStringLiteral("повреждена"))) << m.text.toStdString();
+            if (k.entries[0].second == damaged) {
+                EXPECT_TRUE(m.text.startsWith(NotRestored) || m.text.contains(QStringLiteral("повреждена")))
+                    << m.text.toStdString();
+            }
         }
         EXPECT_EQ(texts, k.texts);
         EXPECT_EQ(markerName(), QStringLiteral("до копии"));

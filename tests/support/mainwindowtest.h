@@ -29,7 +29,9 @@ protected:
         w->show();
         QApplication::setActiveWindow(w);
         // Without a window manager (a bare X server) the window is shown but never active.
-        if (!QTest::qWaitForWindowActive(w)) ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        if (!QTest::qWaitForWindowActive(w)) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        }
     }
     void TearDown() override {
         if (w) {

@@ -258,7 +258,9 @@ TEST_F(InstallTest, AGoodSignatureInstallsFlatAndKeepsTheDatabase) {
     ASSERT_FALSE(progress_.empty());
     for (size_t i = 1; i < progress_.size(); ++i) EXPECT_GE(progress_[i].first, progress_[i - 1].first);
     for (const auto& [now, total] : progress_) {
-        if (total > 0) EXPECT_LE(now, total);
+        if (total > 0) {
+            EXPECT_LE(now, total);
+        }
     }
     EXPECT_EQ(progress_.back().first, package_.size());
 }

@@ -292,7 +292,9 @@ TEST_F(ShippedDatabaseTest, EverySectionAndSubPageLoads) {
                     }
                 }
             }
-            if (FigureGrid* a = ws->grid(s, true)) EXPECT_GT(a->rowCount(), 0);
+            if (FigureGrid* a = ws->grid(s, true)) {
+                EXPECT_GT(a->rowCount(), 0);
+            }
         }
     }
     EXPECT_TRUE(messages.messages().empty());

@@ -49,12 +49,20 @@ TEST(NumericEntry, TableOfTypedTexts) {
         EXPECT_EQ(out.kind, c.kind);
         if (c.kind == K::Store) {
             EXPECT_EQ(out.value.toDouble(), c.stored);
-            if (c.stored == 0) EXPECT_FALSE(std::signbit(out.value.toDouble())) << "never -0";
+            if (c.stored == 0) {
+                EXPECT_FALSE(std::signbit(out.value.toDouble())) << "never -0";
+            }
             EXPECT_EQ(out.value.typeId() == QMetaType::LongLong, c.integer);
         }
-        if (c.kind == K::Limit) EXPECT_EQ(out.message, "Значение превышает предельно допустимое.");
-        if (c.kind == K::Format) EXPECT_EQ(out.message, "Неверный формат или значение вне допустимого диапазона");
-        if (c.kind == K::ConversionError) EXPECT_TRUE(out.message.contains(QString::fromUtf8(c.typed)));
+        if (c.kind == K::Limit) {
+            EXPECT_EQ(out.message, "Значение превышает предельно допустимое.");
+        }
+        if (c.kind == K::Format) {
+            EXPECT_EQ(out.message, "Неверный формат или значение вне допустимого диапазона");
+        }
+        if (c.kind == K::ConversionError) {
+            EXPECT_TRUE(out.message.contains(QString::fromUtf8(c.typed)));
+        }
     }
 }
 
@@ -165,7 +173,9 @@ TEST(Plans, PostPlanOfEverySectionAndSubPage) {
             } else {
                 EXPECT_EQ(p.posts, std::vector<D>{D::Data});
             }
-            if (!isClassifierSection(s) && s != 44) EXPECT_FALSE(p.recomputeTotals);
+            if (!isClassifierSection(s) && s != 44) {
+                EXPECT_FALSE(p.recomputeTotals);
+            }
         }
     }
 }
