@@ -1,7 +1,7 @@
-#include "activation.h"
+#include "app/activation.h"
 
-#include "dm.h"
-#include "messages.h"
+#include "app/dm.h"
+#include "platform/messages.h"
 
 namespace trelon {
 

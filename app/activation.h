@@ -1,7 +1,7 @@
 #pragma once
 // Activation of the database: reconnect, kind of database, release
 // migrations, layout repairs and the shared datasets.
-#include "db.h"
+#include "platform/db.h"
 
 #include <functional>
 #include <optional>

@@ -1,11 +1,11 @@
-#include "dm.h"
+#include "app/dm.h"
 
-#include "messages.h"
-#include "paths.h"
-#include "recordimport.h"
-#include "settings.h"
-#include "xml.h"
-#include "zip.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "app/recordimport.h"
+#include "platform/settings.h"
+#include "platform/xml.h"
+#include "platform/zip.h"
 
 #include <QDir>
 #include <QFile>

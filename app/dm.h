@@ -2,7 +2,7 @@
 // The data module: owns the one database connection of trelon and the
 // datasets shared by the windows, and decides at start-up which window opens.
 // GUI-free.
-#include "db.h"
+#include "platform/db.h"
 
 #include <functional>
 #include <memory>

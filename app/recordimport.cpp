@@ -1,6 +1,6 @@
-#include "recordimport.h"
+#include "app/recordimport.h"
 
-#include "numbers.h"
+#include "platform/numbers.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -2,8 +2,8 @@
 // Record files: an XML document whose root's child elements are records and
 // whose records' child elements are columns of one table. Used by the
 // first-start imports.
-#include "db.h"
-#include "xml.h"
+#include "platform/db.h"
+#include "platform/xml.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "digest.h"
+#include "exchange/digest.h"
 
-#include "numbers.h"
+#include "platform/numbers.h"
 
 #include <openssl/evp.h>
 

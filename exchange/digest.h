@@ -2,7 +2,7 @@
 // The data digest: a fixed text serialisation of an organisation's figures
 // (the data string) and its MD5 digest. The output file and the printouts of
 // the form both use it, so their digests agree.
-#include "figures.h"
+#include "exchange/figures.h"
 
 #include <QString>
 

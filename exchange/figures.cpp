@@ -1,4 +1,4 @@
-#include "figures.h"
+#include "exchange/figures.h"
 
 #include <QCollator>
 #include <QLocale>

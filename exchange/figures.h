@@ -1,8 +1,8 @@
 #pragma once
 // Figure rows of one organisation (or of a head organisation's group) read
 // once into memory; the digest and the file writers work on these.
-#include "form.h"
-#include "db.h"
+#include "platform/form.h"
+#include "platform/db.h"
 
 #include <QString>
 

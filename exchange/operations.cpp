@@ -1,7 +1,7 @@
-#include "operations.h"
+#include "exchange/operations.h"
 
-#include "messages.h"
-#include "paths.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
 
 #include <QDir>
 

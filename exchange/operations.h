@@ -3,7 +3,7 @@
 // output file, its copy posted to the server, backup) and what the folder
 // chooser does with the chosen folder. GUI-free: the main window supplies the
 // gates, the orientation checks and the windows through hooks.
-#include "outputfile.h"
+#include "exchange/outputfile.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
-#include "outputfile.h"
+#include "exchange/outputfile.h"
 
-#include "digest.h"
-#include "error.h"
-#include "numbers.h"
-#include "outputset.h"
-#include "paths.h"
-#include "settings.h"
-#include "valuetext.h"
-#include "xml.h"
-#include "zip.h"
+#include "exchange/digest.h"
+#include "platform/error.h"
+#include "platform/numbers.h"
+#include "exchange/outputset.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "exchange/valuetext.h"
+#include "platform/xml.h"
+#include "platform/zip.h"
 
 #include <algorithm>
 #include <charconv>

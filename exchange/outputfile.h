@@ -1,9 +1,9 @@
 #pragma once
 // The output file for Ордвест and the branch data file: one XML document
 // built in memory, stored as the entry of a password-protected zip archive.
-#include "form.h"
-#include "db.h"
-#include "figures.h"
+#include "platform/form.h"
+#include "platform/db.h"
+#include "exchange/figures.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "outputset.h"
+#include "exchange/outputset.h"
 
 namespace trelon::exchange {
 namespace {

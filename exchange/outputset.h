@@ -1,8 +1,8 @@
 #pragma once
 // Which organisations the output files carry. The validation gate before the
 // output file checks exactly these, so both use the one query here.
-#include "db.h"
-#include "figures.h"
+#include "platform/db.h"
+#include "exchange/figures.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "shelltreeview.h"
+#include "exchange/shelltreeview.h"
 
-#include "error.h"
-#include "messages.h"
+#include "platform/error.h"
+#include "platform/messages.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // The folder chooser: a tree of the computer's folders starting in the
 // default folder of the pending operation; OK writes the file there.
-#include "operations.h"
+#include "exchange/operations.h"
 
 #include <QDialog>
 

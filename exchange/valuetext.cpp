@@ -1,6 +1,6 @@
-#include "valuetext.h"
+#include "exchange/valuetext.h"
 
-#include "numbers.h"
+#include "platform/numbers.h"
 
 namespace trelon::exchange {
 namespace {

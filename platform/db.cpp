@@ -1,9 +1,9 @@
 #define SQLITE_HAS_CODEC 1
-#include "db.h"
+#include "platform/db.h"
 
-#include "numbers.h"
-#include "paths.h"
-#include "settings.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
 
 #include <sqlite3.h>
 

@@ -2,7 +2,7 @@
 // Database layer over SQLCipher: connection, statements with named or
 // positional parameters, saved queries, transactions and record sets.
 // Values are QVariant: invalid QVariant = NULL, qint64, double, QString, QByteArray.
-#include "error.h"
+#include "platform/error.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "firstpaint.h"
+#include "platform/firstpaint.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "http.h"
+#include "platform/http.h"
 
-#include "settings.h"
+#include "platform/settings.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>

@@ -2,7 +2,7 @@
 // HTTP over libcurl: one client per program. It follows redirects within a
 // limit, applies the build's timeout, caps every body and keeps the proxy that
 // was set on it until the program ends.
-#include "error.h"
+#include "platform/error.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "messagebox.h"
+#include "platform/messagebox.h"
 
-#include "messages.h"
+#include "platform/messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>

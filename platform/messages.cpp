@@ -1,6 +1,6 @@
-#include "messages.h"
+#include "platform/messages.h"
 
-#include "error.h"
+#include "platform/error.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "proxy.h"
+#include "platform/proxy.h"
 
 #include <QDir>
 #include <QFile>

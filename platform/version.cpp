@@ -1,4 +1,4 @@
-#include "version.h"
+#include "platform/version.h"
 
 #include <QCoreApplication>
 #include <QFile>

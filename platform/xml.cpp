@@ -1,4 +1,4 @@
-#include "xml.h"
+#include "platform/xml.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>

@@ -2,7 +2,7 @@
 // XML over libxml2: a safe reader of whole documents held in memory (no
 // network, no DTD, no entity expansion) and a small writer that serialises
 // in windows-1251 with two-space indentation.
-#include "error.h"
+#include "platform/error.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,19 +1,16 @@
-#include "zip.h"
+#include "platform/zip.h"
 
-// libzip's header has the same name as ours, so it is included by its path.
-#include TRELON_LIBZIP_HEADER
+#include "platform/paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "paths.h"
-
-#include <QDir>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -28,6 +25,12 @@
 namespace trelon::zip {
 
 namespace {
+
+// The header's opaque handles are libzip's own.
+zip_t* raw(detail::Archive* a) { return reinterpret_cast<zip_t*>(a); }
+zip_source_t* raw(detail::Source* s) { return reinterpret_cast<zip_source_t*>(s); }
+detail::Archive* opaque(zip_t* z) { return reinterpret_cast<detail::Archive*>(z); }
+detail::Source* opaque(zip_source_t* s) { return reinterpret_cast<detail::Source*>(s); }
 
 QString reason(int code) {
     switch (code) {
@@ -268,7 +271,7 @@ QString Entry::bareName() const {
 
 Reader::Reader(const QString& path) : label_(QFileInfo(path).fileName()) {
     int code = 0;
-    z_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    z_ = opaque(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
     if (!z_) failCode(label_, code);
     load();
 }
@@ -281,7 +284,7 @@ Reader Reader::fromBytes(const QByteArray& bytes, const QString& label) {
     zip_error_init(&e);
     zip_source_t* src = zip_source_buffer_create(r.memory_->constData(), zip_uint64_t(r.memory_->size()), 0, &e);
     if (!src) fail(label, &e);
-    r.z_ = zip_open_from_source(src, ZIP_RDONLY, &e);
+    r.z_ = opaque(zip_open_from_source(src, ZIP_RDONLY, &e));
     if (!r.z_) {
         zip_source_free(src);
         fail(label, &e);
@@ -292,7 +295,7 @@ Reader Reader::fromBytes(const QByteArray& bytes, const QString& label) {
 }
 
 Reader::~Reader() {
-    if (z_) zip_discard(z_);
+    if (z_) zip_discard(raw(z_));
 }
 
 Reader::Reader(Reader&& o) noexcept
@@ -302,7 +305,7 @@ Reader::Reader(Reader&& o) noexcept
 
 Reader& Reader::operator=(Reader&& o) noexcept {
     if (this != &o) {
-        if (z_) zip_discard(z_);
+        if (z_) zip_discard(raw(z_));
         z_ = o.z_;
         o.z_ = nullptr;
         label_ = std::move(o.label_);
@@ -313,11 +316,11 @@ Reader& Reader::operator=(Reader&& o) noexcept {
 }
 
 void Reader::load() {
-    const zip_int64_t n = zip_get_num_entries(z_, 0);
+    const zip_int64_t n = zip_get_num_entries(raw(z_), 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(z_, zip_uint64_t(i), 0, &st) != 0) failArchive(label_, z_);
+        if (zip_stat_index(raw(z_), zip_uint64_t(i), 0, &st) != 0) failArchive(label_, raw(z_));
         Entry e;
         e.index = int(i);
         e.name = QString::fromUtf8(st.name ? st.name : "");
@@ -327,7 +330,7 @@ void Reader::load() {
         e.isFolder = e.name.endsWith(QLatin1Char('/'));
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(z_, zip_uint64_t(i), 0, &opsys, &attributes) == 0 &&
+        if (zip_file_get_external_attributes(raw(z_), zip_uint64_t(i), 0, &opsys, &attributes) == 0 &&
             opsys == ZIP_OPSYS_UNIX) {
             e.isSymlink = ((attributes >> 16) & S_IFMT) == S_IFLNK;
             e.unixMode = (attributes >> 16) & 07777;
@@ -370,9 +373,10 @@ QByteArray Reader::read(int index, const ReadOptions& options) const {
         failCode(what, ZIP_ER_ENCRNOTSUPP);
     }
     const QByteArray pw = options.password.toUtf8();
-    zip_file_t* f = options.password.isEmpty() ? zip_fopen_index(z_, zip_uint64_t(index), 0)
-                                               : zip_fopen_index_encrypted(z_, zip_uint64_t(index), 0, pw.constData());
-    if (!f) failArchive(what, z_);
+    zip_t* z = raw(z_);
+    zip_file_t* f = options.password.isEmpty() ? zip_fopen_index(z, zip_uint64_t(index), 0)
+                                               : zip_fopen_index_encrypted(z, zip_uint64_t(index), 0, pw.constData());
+    if (!f) failArchive(what, raw(z_));
     QByteArray out;
     out.reserve(qsizetype(std::min(entry.size, options.maxSize)));
     char chunk[65536];
@@ -415,30 +419,30 @@ Writer::Writer(const QString& path, OpenMode mode) : path_(path) {
     }
     zip_error_t e;
     zip_error_init(&e);
-    src_ = zip_source_buffer_create(original_.isEmpty() ? nullptr : original_.constData(),
-                                    zip_uint64_t(original_.size()), 0, &e);
+    src_ = opaque(zip_source_buffer_create(original_.isEmpty() ? nullptr : original_.constData(),
+                                           zip_uint64_t(original_.size()), 0, &e));
     if (!src_) fail(label, &e);
-    z_ = zip_open_from_source(src_, original_.isEmpty() ? ZIP_CREATE | ZIP_TRUNCATE : 0, &e);
+    z_ = opaque(zip_open_from_source(raw(src_), original_.isEmpty() ? ZIP_CREATE | ZIP_TRUNCATE : 0, &e));
     if (!z_) {
-        zip_source_free(src_);
+        zip_source_free(raw(src_));
         src_ = nullptr;
         fail(label, &e);
     }
     zip_error_fini(&e);
-    zip_source_keep(src_);  // read back after zip_close
-    stored_ = zip_get_num_entries(z_, 0);
+    zip_source_keep(raw(src_));  // read back after zip_close
+    stored_ = zip_get_num_entries(raw(z_), 0);
 }
 
 Writer::~Writer() {
-    if (z_) zip_discard(z_);
-    if (src_) zip_source_free(src_);
+    if (z_) zip_discard(raw(z_));
+    if (src_) zip_source_free(raw(src_));
 }
 
 std::vector<QString> Writer::names() const {
     std::vector<QString> out;
-    const zip_int64_t n = zip_get_num_entries(z_, 0);
+    const zip_int64_t n = zip_get_num_entries(raw(z_), 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        if (const char* name = zip_get_name(z_, zip_uint64_t(i), 0)) out.push_back(QString::fromUtf8(name));
+        if (const char* name = zip_get_name(raw(z_), zip_uint64_t(i), 0)) out.push_back(QString::fromUtf8(name));
     }
     return out;
 }
@@ -453,14 +457,14 @@ zip_int64_t Writer::prepareSlot(const QString& name) {
     // goes (one added since opening is dropped rather than replaced: libzip
     // would leak its password).
     zip_int64_t slot = -1;
-    const zip_int64_t n = zip_get_num_entries(z_, 0);
+    const zip_int64_t n = zip_get_num_entries(raw(z_), 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        const char* existing = zip_get_name(z_, zip_uint64_t(i), 0);
+        const char* existing = zip_get_name(raw(z_), zip_uint64_t(i), 0);
         if (!existing || QString::fromUtf8(existing).compare(name, Qt::CaseInsensitive) != 0) continue;
         if (slot < 0 && i < stored_) {
             slot = i;
-        } else if (zip_delete(z_, zip_uint64_t(i)) != 0) {
-            failArchive(QFileInfo(path_).fileName(), z_);
+        } else if (zip_delete(raw(z_), zip_uint64_t(i)) != 0) {
+            failArchive(QFileInfo(path_).fileName(), raw(z_));
         }
     }
     return slot;
@@ -471,7 +475,8 @@ void Writer::add(const QString& name, const QByteArray& data, const QString& pas
     buffers_.push_back(data);
     const QByteArray& kept = buffers_.back();
     addSource(slot, name,
-              zip_source_buffer(z_, kept.isEmpty() ? nullptr : kept.constData(), zip_uint64_t(kept.size()), 0),
+              opaque(zip_source_buffer(raw(z_), kept.isEmpty() ? nullptr : kept.constData(),
+                                       zip_uint64_t(kept.size()), 0)),
               password);
 }
 
@@ -501,7 +506,7 @@ void Writer::add(const QString& name, EntryStream& stream, const QString& passwo
         fail(QFileInfo(path_).fileName(), &e);
     }
     zip_error_fini(&e);
-    addSource(slot, name, source, password, false);
+    addSource(slot, name, opaque(source), password, false);
 }
 
 void Writer::addFile(const QString& name, const QString& filePath, const QString& password) {
@@ -509,49 +514,51 @@ void Writer::addFile(const QString& name, const QString& filePath, const QString
     if (!QFileInfo(filePath).isFile()) {
         throw Error(QStringLiteral("Архив %1: нет файла %2").arg(QFileInfo(path_).fileName(), filePath));
     }
-    addSource(slot, name, zip_source_file(z_, QFile::encodeName(filePath).constData(), 0, 0), password);
+    addSource(slot, name, opaque(zip_source_file(raw(z_), QFile::encodeName(filePath).constData(), 0, 0)), password);
 }
 
-void Writer::addSource(zip_int64_t slot, const QString& name, zip_source_t* s, const QString& password,
+void Writer::addSource(zip_int64_t slot, const QString& name, detail::Source* source, const QString& password,
                        bool compress) {
-    if (!s) failArchive(QFileInfo(path_).fileName(), z_);
+    zip_source_t* s = raw(source);
+    if (!s) failArchive(QFileInfo(path_).fileName(), raw(z_));
     const QByteArray utf8 = name.toUtf8();
     zip_int64_t index = slot;
     if (slot < 0) {
-        index = zip_file_add(z_, utf8.constData(), s, ZIP_FL_ENC_UTF_8);
-    } else if (zip_file_replace(z_, zip_uint64_t(slot), s, 0) != 0) {
+        index = zip_file_add(raw(z_), utf8.constData(), s, ZIP_FL_ENC_UTF_8);
+    } else if (zip_file_replace(raw(z_), zip_uint64_t(slot), s, 0) != 0) {
         index = -1;
     }
     if (index < 0) {
         zip_source_free(s);
-        failArchive(QFileInfo(path_).fileName(), z_);
+        failArchive(QFileInfo(path_).fileName(), raw(z_));
     }
     // A replaced entry takes the new spelling of its name.
-    const char* stored = zip_get_name(z_, zip_uint64_t(index), 0);
+    const char* stored = zip_get_name(raw(z_), zip_uint64_t(index), 0);
     if (slot >= 0 && (!stored || utf8 != stored) &&
-        zip_file_rename(z_, zip_uint64_t(index), utf8.constData(), ZIP_FL_ENC_UTF_8) != 0) {
-        failArchive(QFileInfo(path_).fileName(), z_);
+        zip_file_rename(raw(z_), zip_uint64_t(index), utf8.constData(), ZIP_FL_ENC_UTF_8) != 0) {
+        failArchive(QFileInfo(path_).fileName(), raw(z_));
     }
-    if (compress && zip_set_file_compression(z_, zip_uint64_t(index), ZIP_CM_DEFLATE, CompressionLevel) != 0)
-        failArchive(QFileInfo(path_).fileName(), z_);
+    if (compress && zip_set_file_compression(raw(z_), zip_uint64_t(index), ZIP_CM_DEFLATE, CompressionLevel) != 0)
+        failArchive(QFileInfo(path_).fileName(), raw(z_));
     // No modification time is set on encrypted entries: libzip would then
     // write a password check byte that readers reject.
     const int method = password.isEmpty() ? ZIP_EM_NONE : ZIP_EM_TRAD_PKWARE;
     if ((method != ZIP_EM_NONE || slot >= 0) &&
-        zip_file_set_encryption(z_, zip_uint64_t(index), zip_uint16_t(method),
+        zip_file_set_encryption(raw(z_), zip_uint64_t(index), zip_uint16_t(method),
                                 method == ZIP_EM_NONE ? nullptr : password.toUtf8().constData()) != 0) {
-        failArchive(QFileInfo(path_).fileName(), z_);
+        failArchive(QFileInfo(path_).fileName(), raw(z_));
     }
 }
 
 void Writer::commit() {
     const QString label = QFileInfo(path_).fileName();
     if (committed_) throw Error(QStringLiteral("Архив %1 уже записан").arg(label));
-    if (zip_close(z_) != 0) {
+    zip_t* z = raw(z_);
+    if (zip_close(z) != 0) {
         zip_error_t e;
         zip_error_init(&e);
-        zip_error_set(&e, zip_error_code_zip(zip_get_error(z_)), zip_error_code_system(zip_get_error(z_)));
-        zip_discard(z_);
+        zip_error_set(&e, zip_error_code_zip(zip_get_error(z)), zip_error_code_system(zip_get_error(z)));
+        zip_discard(z);
         z_ = nullptr;
         fail(label, &e);
     }
@@ -560,15 +567,16 @@ void Writer::commit() {
     buffers_.clear();
 
     QByteArray bytes;
-    if (zip_source_is_deleted(src_)) {
+    if (zip_source_is_deleted(raw(src_))) {
         bytes = emptyArchive();
     } else {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_source_stat(src_, &st) != 0 || zip_source_open(src_) != 0) fail(label, zip_source_error(src_));
+        zip_source_t* src = raw(src_);
+        if (zip_source_stat(src, &st) != 0 || zip_source_open(src) != 0) fail(label, zip_source_error(src));
         bytes.resize(qsizetype(st.size));
-        const zip_int64_t got = bytes.isEmpty() ? 0 : zip_source_read(src_, bytes.data(), st.size);
-        zip_source_close(src_);
+        const zip_int64_t got = bytes.isEmpty() ? 0 : zip_source_read(src, bytes.data(), st.size);
+        zip_source_close(src);
         if (got != zip_int64_t(st.size)) throw Error(QStringLiteral("Архив %1: ошибка записи").arg(label));
         if (bytes.isEmpty()) bytes = emptyArchive();
     }

@@ -2,7 +2,7 @@
 // Zip archives over libzip: reading entries into memory and writing archives
 // whose entries may carry the traditional zip encryption. A written archive
 // replaces its target only once it is complete.
-#include "error.h"
+#include "platform/error.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,10 +11,15 @@
 #include <memory>
 #include <vector>
 
-struct zip;
-struct zip_source;
-
 namespace trelon::zip {
+
+// libzip's archive and source handles. They stay opaque here: libzip's own
+// global name "zip" would make this namespace ambiguous wherever a file says
+// "using namespace trelon".
+namespace detail {
+struct Archive;
+struct Source;
+}  // namespace detail
 
 class Error : public TextError {
 public:
@@ -65,7 +70,7 @@ public:
 private:
     Reader() = default;
     void load();
-    ::zip* z_ = nullptr;
+    detail::Archive* z_ = nullptr;
     QString label_;
     std::shared_ptr<QByteArray> memory_;
     std::vector<Entry> entries_;
@@ -125,11 +130,11 @@ private:
     // The index of the entry that `name` replaces, or -1 for a new one.
     std::int64_t prepareSlot(const QString& name);
     // `compress`: deflate the source's bytes; else they already are.
-    void addSource(std::int64_t slot, const QString& name, ::zip_source* source, const QString& password,
+    void addSource(std::int64_t slot, const QString& name, detail::Source* source, const QString& password,
                    bool compress = true);
     QString path_;
-    ::zip* z_ = nullptr;
-    ::zip_source* src_ = nullptr;  // the in-memory archive being built
+    detail::Archive* z_ = nullptr;
+    detail::Source* src_ = nullptr;  // the in-memory archive being built
     QByteArray original_;
     std::int64_t stored_ = 0;  // entries the archive held when opened
     std::vector<QByteArray> buffers_;  // entry data alive until commit

@@ -1,6 +1,6 @@
-#include "protocol.h"
+#include "reports/protocol.h"
 
-#include "paths.h"
+#include "platform/paths.h"
 
 namespace trelon::report::protocol {
 

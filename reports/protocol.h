@@ -1,7 +1,7 @@
 #pragma once
 // The control protocol as a report: the rows of the protocol query shown
 // through the template of the program folder.
-#include "report.h"
+#include "reports/report.h"
 
 namespace trelon::report::protocol {
 

@@ -1,6 +1,6 @@
-#include "report_db.h"
+#include "reports/report_db.h"
 
-#include "db.h"
+#include "platform/db.h"
 
 namespace trelon::report {
 

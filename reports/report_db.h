@@ -1,6 +1,6 @@
 #pragma once
 // Filling report datasets from the database layer.
-#include "report.h"
+#include "reports/report.h"
 
 namespace trelon::db {
 class Query;

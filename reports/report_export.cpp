@@ -1,5 +1,5 @@
 // Plain-text and RTF writers over the prepared sheets.
-#include "report_internal.h"
+#include "reports/report_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the layout engine and the painters; not part of the interface.
-#include "report.h"
+#include "reports/report.h"
 
 #include <QFont>
 #include <QFontMetricsF>

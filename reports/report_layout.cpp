@@ -1,12 +1,12 @@
 // Layout: expands the template over the input into sheets of primitives.
 // Template text is scanned for placeholders once; substituted values are
 // never scanned again, so data can never act as template text.
-#include "report_internal.h"
-#include "report_template.h"
+#include "reports/report_internal.h"
+#include "reports/report_template.h"
 
-#include "messages.h"
-#include "numbers.h"
-#include "paths.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
 
 #include <QDate>
 #include <QDebug>

@@ -1,6 +1,6 @@
 // Painting the prepared sheets on any paged device (PDF writer, printer,
 // print preview), and Code 39 through zint.
-#include "report_internal.h"
+#include "reports/report_internal.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,10 +1,10 @@
 // Reader of our template format. Strict: an unknown element or attribute, or a
 // value that does not parse, refuses the file with its line, so a typo in an
 // edited template is reported instead of printing a half-empty report.
-#include "report_template.h"
+#include "reports/report_template.h"
 
-#include "numbers.h"
-#include "xml.h"
+#include "platform/numbers.h"
+#include "platform/xml.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 // Parsed form of a template. Only the layout engine and tests look inside.
-#include "report.h"
+#include "reports/report.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "report_view.h"
+#include "reports/report_view.h"
 
-#include "messages.h"
+#include "platform/messages.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #pragma once
 // Widgets side of the report layer: the embedded preview (also the protocol
 // panel's preview) and the modal preview window of the printouts.
-#include "report.h"
+#include "reports/report.h"
 
 #include <QDialog>
 #include <QGraphicsView>

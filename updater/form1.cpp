@@ -1,7 +1,7 @@
-#include "form1.h"
+#include "updater/form1.h"
 
-#include "installer.h"
-#include "messages.h"
+#include "updater/installer.h"
+#include "platform/messages.h"
 
 #include <QApplication>
 #include <QGridLayout>

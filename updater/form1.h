@@ -1,6 +1,6 @@
 #pragma once
 // The updater's one window.
-#include "http.h"
+#include "platform/http.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
-#include "installer.h"
+#include "updater/installer.h"
 
-#include "db.h"
-#include "messages.h"
-#include "paths.h"
-#include "proxy.h"
-#include "settings.h"
-#include "xml.h"
-#include "zip.h"
+#include "platform/db.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/proxy.h"
+#include "platform/settings.h"
+#include "platform/xml.h"
+#include "platform/zip.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // The updater's steps without its window: reading the update-info archive,
 // the database-in-use refusal, the download, the signature check and the
 // flat installation over the program folder.
-#include "http.h"
+#include "platform/http.h"
 
 #include <QByteArray>
 #include <QString>

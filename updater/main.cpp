@@ -1,8 +1,8 @@
-#include "form1.h"
-#include "messagebox.h"
-#include "paths.h"
-#include "settings.h"
-#include "version.h"
+#include "updater/form1.h"
+#include "platform/messagebox.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "platform/version.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "catalogue.h"
+#include "validation/catalogue.h"
 
 #include <map>
 

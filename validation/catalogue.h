@@ -2,7 +2,7 @@
 // The rule catalogue as data: programs of blocks of rules, interpreted by the
 // engine. Kept in code on purpose: rules in a file or in the database could be
 // edited to let a report pass.
-#include "engine.h"
+#include "validation/engine.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "engine.h"
+#include "validation/engine.h"
 
-#include "catalogue.h"
-#include "numbers.h"
+#include "validation/catalogue.h"
+#include "platform/numbers.h"
 
 #include <cmath>
 

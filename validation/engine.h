@@ -9,7 +9,7 @@
 //   evaluate({id, 18}, fixed, loadedSpecialityRows, [&](const ErrorRow& e) { rows.push_back(e); });
 // A value that is no number raises DataError; the rows already given to the
 // sink stay with the caller.
-#include "form.h"
+#include "platform/form.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "store.h"
+#include "validation/store.h"
 
-#include "db.h"
+#include "platform/db.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The database side of the control rules: reading an organisation's figure
 // rows and writing error rows into T_ERROR. The control run and the gates
 // call these; the rules themselves are in engine.h.
-#include "engine.h"
+#include "validation/engine.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "csv.h"
+#include "db/mkdb/csv.h"
 
-#include "db.h"
+#include "platform/db.h"
 
 #include <QFile>
 #include <QSet>

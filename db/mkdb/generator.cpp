@@ -1,7 +1,7 @@
-#include "generator.h"
+#include "db/mkdb/generator.h"
 
-#include "db.h"
-#include "numbers.h"
+#include "platform/db.h"
+#include "platform/numbers.h"
 
 #include <QDir>
 #include <QFile>

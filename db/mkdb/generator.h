@@ -3,7 +3,7 @@
 // queries and the CSV rows. Every invariant the program relies on is checked
 // before the file is written; a failure names the file and line (or the table
 // and row) and leaves no file behind.
-#include "csv.h"
+#include "db/mkdb/csv.h"
 
 #include <QString>
 #include <QStringList>

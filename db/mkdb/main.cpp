@@ -2,8 +2,8 @@
 // the tables of a database as CSV. The key is the build's database password.
 //   mkdb --sources DIR --kind head|branch --out FILE [--release 20|21|22] [--major N]
 //   mkdb --dump FILE [--table T]
-#include "db.h"
-#include "generator.h"
+#include "platform/db.h"
+#include "db/mkdb/generator.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "backup.h"
+#include "exchange/service/backup.h"
 
-#include "db.h"
-#include "error.h"
-#include "messages.h"
-#include "paths.h"
-#include "zip.h"
+#include "platform/db.h"
+#include "platform/error.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/zip.h"
 
 #include <QDir>
 #include <QFile>

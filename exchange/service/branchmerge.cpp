@@ -1,14 +1,14 @@
-#include "branchmerge.h"
+#include "exchange/service/branchmerge.h"
 
-#include "dm.h"
-#include "error.h"
-#include "figures.h"
-#include "messages.h"
-#include "numbers.h"
-#include "paths.h"
-#include "settings.h"
-#include "xml.h"
-#include "zip.h"
+#include "app/dm.h"
+#include "platform/error.h"
+#include "exchange/figures.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "platform/xml.h"
+#include "platform/zip.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -4,7 +4,7 @@
 // organisation matched with a branch of the database by ID, and on request
 // that branch is replaced, its details, figures and programme rows, in one
 // transaction. GUI-free.
-#include "db.h"
+#include "platform/db.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,7 +1,7 @@
-#include "frmloaddata.h"
+#include "exchange/service/frmloaddata.h"
 
-#include "messages.h"
-#include "paths.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
 
 #include <QAction>
 #include <QCloseEvent>

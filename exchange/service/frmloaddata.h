@@ -1,8 +1,8 @@
 #pragma once
 // The merge window and the two service commands of the main window that
 // start from a file dialog.
-#include "backup.h"
-#include "branchmerge.h"
+#include "exchange/service/backup.h"
+#include "exchange/service/branchmerge.h"
 
 #include <QDialog>
 

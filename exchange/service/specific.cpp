@@ -1,7 +1,7 @@
-#include "specific.h"
+#include "exchange/service/specific.h"
 
-#include "messages.h"
-#include "numbers.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -3,8 +3,8 @@
 // file for the head organisation: organisations whose first-year enrolment is
 // dominated by one group of specialities are listed in T_OU_SPECIFIC and shown
 // in one question.
-#include "db.h"
-#include "store.h"
+#include "platform/db.h"
+#include "validation/store.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "updatecheck.h"
+#include "exchange/update/updatecheck.h"
 
-#include "messages.h"
-#include "paths.h"
-#include "proxy.h"
-#include "settings.h"
-#include "xml.h"
-#include "zip.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/proxy.h"
+#include "platform/settings.h"
+#include "platform/xml.h"
+#include "platform/zip.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // The update check against the collecting server, the update-info archive
 // handed to the updater, and the upload of a copy of the output file.
 // GUI-free: the caller gives the HTTP client, the folder and the hand-over.
-#include "http.h"
-#include "outputfile.h"
+#include "platform/http.h"
+#include "exchange/outputfile.h"
 
 #include <QByteArray>
 #include <QDateTime>

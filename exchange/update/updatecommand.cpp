@@ -1,9 +1,9 @@
-#include "updatecommand.h"
+#include "exchange/update/updatecommand.h"
 
-#include "paths.h"
-#include "settings.h"
-#include "updatecheck.h"
-#include "version.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "exchange/update/updatecheck.h"
+#include "platform/version.h"
 
 #include <QFileInfo>
 #include <QProcess>

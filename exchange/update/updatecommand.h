@@ -1,7 +1,7 @@
 #pragma once
 // The update and upload commands as the main window calls them.
-#include "http.h"
-#include "outputfile.h"
+#include "platform/http.h"
+#include "exchange/outputfile.h"
 
 class QWidget;
 

@@ -1,9 +1,9 @@
-#include "printcommands.h"
+#include "reports/printouts/printcommands.h"
 
-#include "messages.h"
-#include "printouts.h"
-#include "report_view.h"
-#include "selfassessment.h"
+#include "platform/messages.h"
+#include "reports/printouts/printouts.h"
+#include "reports/report_view.h"
+#include "reports/printouts/selfassessment.h"
 
 namespace trelon::printouts {
 

@@ -1,9 +1,9 @@
-#include "printouts.h"
+#include "reports/printouts/printouts.h"
 
-#include "db.h"
-#include "digest.h"
-#include "numbers.h"
-#include "report_db.h"
+#include "platform/db.h"
+#include "exchange/digest.h"
+#include "platform/numbers.h"
+#include "reports/report_db.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 // What the printouts of the form hand their templates: the cell variables of
 // the fixed rows, the title-page variables, the breakdown datasets and the
 // digest barcodes. GUI-free; the window only shows the result.
-#include "report.h"
+#include "reports/report.h"
 
 #include <span>
 

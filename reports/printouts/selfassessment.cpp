@@ -1,7 +1,7 @@
-#include "selfassessment.h"
+#include "reports/printouts/selfassessment.h"
 
-#include "db.h"
-#include "numbers.h"
+#include "platform/db.h"
+#include "platform/numbers.h"
 
 #include <array>
 #include <utility>

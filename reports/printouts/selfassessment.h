@@ -1,7 +1,7 @@
 #pragma once
 // Self-assessment indicators: base sums over one organisation's figures, the
 // indicators worked out from them, and the regional average salary.
-#include "report.h"
+#include "reports/report.h"
 
 #include <QHash>
 #include <QList>

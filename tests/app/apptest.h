@@ -1,13 +1,13 @@
 #pragma once
 // Start-up tests: a program folder in a temporary folder, recorded messages,
 // window factories that count what start-up opens, and import files.
-#include "dm.h"
-#include "fixturedb.h"
-#include "messages.h"
-#include "paths.h"
-#include "settings.h"
-#include "tempdir.h"
-#include "zip.h"
+#include "app/dm.h"
+#include "tests/support/fixturedb.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "tests/support/tempdir.h"
+#include "platform/zip.h"
 
 #include <QStringEncoder>
 

@@ -1,5 +1,5 @@
-#include "activation.h"
-#include "apptest.h"
+#include "app/activation.h"
+#include "tests/app/apptest.h"
 
 using namespace trelon;
 

@@ -1,5 +1,5 @@
-#include "apptest.h"
-#include "recordimport.h"
+#include "tests/app/apptest.h"
+#include "app/recordimport.h"
 
 using namespace trelon;
 using records::Column;

@@ -1,4 +1,4 @@
-#include "apptest.h"
+#include "tests/app/apptest.h"
 
 #include <QDir>
 

@@ -9,17 +9,17 @@
 // beside floors from the same run: the same panel drawing a protocol of one
 // row, and every figure row of the form read once with as many error rows
 // written bare, in one transaction.
-#include "bench.h"
-#include "control.h"
-#include "db.h"
-#include "fixturedb.h"
-#include "messages.h"
-#include "operations.h"
-#include "paths.h"
-#include "protocol.h"
-#include "specific.h"
-#include "store.h"
-#include "window.h"
+#include "tests/support/bench.h"
+#include "validation/control/control.h"
+#include "platform/db.h"
+#include "tests/support/fixturedb.h"
+#include "platform/messages.h"
+#include "exchange/operations.h"
+#include "platform/paths.h"
+#include "reports/protocol.h"
+#include "exchange/service/specific.h"
+#include "validation/store.h"
+#include "tests/control/window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #pragma once
 // A head organisation's database in a temp folder with a few organisations
 // and the figures a test gives them.
-#include "db.h"
-#include "fixturedb.h"
-#include "tempdir.h"
+#include "platform/db.h"
+#include "tests/support/fixturedb.h"
+#include "tests/support/tempdir.h"
 
 #include <QVariant>
 

@@ -1,12 +1,12 @@
 // The protocol panel: its buttons, what the command and the gates show in it,
 // the protocol's text and PDF exports, and a picture of it.
-#include "control.h"
-#include "fixture.h"
-#include "messages.h"
-#include "paths.h"
-#include "protocolpanel.h"
-#include "report_view.h"
-#include "window.h"
+#include "validation/control/control.h"
+#include "tests/control/fixture.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "validation/control/protocolpanel.h"
+#include "reports/report_view.h"
+#include "tests/control/window.h"
 
 #include <QApplication>
 #include <QDate>

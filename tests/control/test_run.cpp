@@ -1,10 +1,10 @@
 // The control run and the two gates on real database files.
-#include "control.h"
-#include "store.h"
-#include "engine.h"
-#include "fixture.h"
-#include "messages.h"
-#include "protocol.h"
+#include "validation/control/control.h"
+#include "validation/store.h"
+#include "validation/engine.h"
+#include "tests/control/fixture.h"
+#include "platform/messages.h"
+#include "reports/protocol.h"
 
 #include <gtest/gtest.h>
 

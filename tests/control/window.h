@@ -1,8 +1,8 @@
 #pragma once
 // The main window's bottom part as the tests and benchmarks of the protocol
 // panel need it: the tabs above, the protocol panel below, shown.
-#include "protocolpanel.h"
-#include "report_view.h"
+#include "validation/control/protocolpanel.h"
+#include "reports/report_view.h"
 
 #include <QFrame>
 #include <QSplitter>

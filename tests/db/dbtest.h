@@ -1,8 +1,8 @@
 #pragma once
 // Shared helpers of the database tests: a fixture database per test.
-#include "db.h"
-#include "fixturedb.h"
-#include "tempdir.h"
+#include "platform/db.h"
+#include "tests/support/fixturedb.h"
+#include "tests/support/tempdir.h"
 
 #include <memory>
 

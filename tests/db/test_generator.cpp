@@ -1,5 +1,5 @@
-#include "dbtest.h"
-#include "generator.h"
+#include "tests/db/dbtest.h"
+#include "db/mkdb/generator.h"
 
 #include <QDir>
 #include <QFile>

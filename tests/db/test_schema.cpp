@@ -1,4 +1,4 @@
-#include "dbtest.h"
+#include "tests/db/dbtest.h"
 
 using namespace trelon;
 

@@ -1,10 +1,10 @@
 // The designed grids as data: the columns of every grid, titles checked
 // where they are easy to get wrong, painting and locking by grid, P1, row
 // and column, the footer, and the formats read from the layout.
-#include "designedgrids.h"
-#include "fixturedb.h"
-#include "numericentry.h"
-#include "tempdir.h"
+#include "workspace/designed/core/designedgrids.h"
+#include "tests/support/fixturedb.h"
+#include "workspace/core/numericentry.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 

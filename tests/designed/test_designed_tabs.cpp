@@ -1,15 +1,15 @@
 // The designed tabs in the real main window on a fixture database: their
 // controls, typing breakdown figures and reading the total rows back, the
 // row commands and the list sections. Saves a picture of every designed tab.
-#include "designedgrids.h"
-#include "designedtabs.h"
-#include "dm.h"
-#include "fixturedb.h"
-#include "frmdata.h"
-#include "messages.h"
-#include "paths.h"
-#include "pickerdialog.h"
-#include "mainwindowtest.h"
+#include "workspace/designed/core/designedgrids.h"
+#include "workspace/designed/ui/designedtabs.h"
+#include "app/dm.h"
+#include "tests/support/fixturedb.h"
+#include "workspace/ui/frmdata.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "workspace/pickers/ui/pickerdialog.h"
+#include "tests/support/mainwindowtest.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Row commands on a fixture database: which picker opens, the refusals for
 // carried-over data, deleting after the question, the list sections.
-#include "fixturedb.h"
-#include "messages.h"
-#include "rowcommands.h"
-#include "tempdir.h"
+#include "tests/support/fixturedb.h"
+#include "platform/messages.h"
+#include "workspace/designed/core/rowcommands.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 

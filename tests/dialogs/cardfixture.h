@@ -2,12 +2,12 @@
 // A program folder whose DB1TRL.mdb is the generated database with a few
 // organisations and figure rows, for the details window and the branch
 // dialogs. The data module connects to it.
-#include "db.h"
-#include "dm.h"
-#include "fixturedb.h"
-#include "messages.h"
-#include "paths.h"
-#include "tempdir.h"
+#include "platform/db.h"
+#include "app/dm.h"
+#include "tests/support/fixturedb.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "tests/support/tempdir.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 // Screenshots of the details window, the branch dialogs and the about box, for
 // looking at under Xvfb: dialogs_shots <output folder>.
-#include "branchdialog.h"
-#include "cardeditors.h"
-#include "cardfixture.h"
-#include "commands.h"
-#include "frminfo.h"
-#include "frmlogo.h"
-#include "version.h"
+#include "workspace/dialogs/ui/branchdialog.h"
+#include "workspace/dialogs/ui/cardeditors.h"
+#include "tests/dialogs/cardfixture.h"
+#include "workspace/dialogs/ui/commands.h"
+#include "workspace/dialogs/ui/frminfo.h"
+#include "workspace/dialogs/ui/frmlogo.h"
+#include "platform/version.h"
 
 #include <QAction>
 #include <QApplication>

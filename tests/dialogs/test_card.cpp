@@ -1,7 +1,7 @@
-#include "branchname.h"
-#include "cardfixture.h"
-#include "orgcard.h"
-#include "settings.h"
+#include "workspace/dialogs/core/branchname.h"
+#include "tests/dialogs/cardfixture.h"
+#include "workspace/dialogs/core/orgcard.h"
+#include "platform/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "branchdialog.h"
-#include "cardeditors.h"
-#include "cardfixture.h"
-#include "commands.h"
-#include "frmdata.h"
-#include "frminfo.h"
-#include "frmlogo.h"
-#include "settings.h"
-#include "version.h"
+#include "workspace/dialogs/ui/branchdialog.h"
+#include "workspace/dialogs/ui/cardeditors.h"
+#include "tests/dialogs/cardfixture.h"
+#include "workspace/dialogs/ui/commands.h"
+#include "workspace/ui/frmdata.h"
+#include "workspace/dialogs/ui/frminfo.h"
+#include "workspace/dialogs/ui/frmlogo.h"
+#include "platform/settings.h"
+#include "platform/version.h"
 
 #include <QAction>
 #include <QApplication>

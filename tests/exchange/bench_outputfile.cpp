@@ -1,10 +1,10 @@
 // Writing the output file for a head organisation with ten fully filled
 // branches, against zlib alone compressing the same XML bytes.
-#include "db.h"
-#include "fixturedb.h"
-#include "digest.h"
-#include "outputfile.h"
-#include "zip.h"
+#include "platform/db.h"
+#include "tests/support/fixturedb.h"
+#include "exchange/digest.h"
+#include "exchange/outputfile.h"
+#include "platform/zip.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "fixture.h"
+#include "tests/exchange/fixture.h"
 
-#include "fixturedb.h"
+#include "tests/support/fixturedb.h"
 
 using trelon::db::Connection;
 using trelon::db::OpenOptions;

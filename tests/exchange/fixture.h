@@ -1,8 +1,8 @@
 #pragma once
 // The shipped head organisation's database in a temp folder, without its
 // layout of sections and columns unless a test asks for it.
-#include "db.h"
-#include "tempdir.h"
+#include "platform/db.h"
+#include "tests/support/tempdir.h"
 
 #include <QVariant>
 

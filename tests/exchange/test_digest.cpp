@@ -1,6 +1,6 @@
-#include "digest.h"
-#include "fixture.h"
-#include "outputset.h"
+#include "exchange/digest.h"
+#include "tests/exchange/fixture.h"
+#include "exchange/outputset.h"
 
 using namespace trelon::exchange;
 

@@ -1,7 +1,7 @@
-#include "messages.h"
-#include "operations.h"
-#include "paths.h"
-#include "tempdir.h"
+#include "platform/messages.h"
+#include "exchange/operations.h"
+#include "platform/paths.h"
+#include "tests/support/tempdir.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
-#include "digest.h"
-#include "fixture.h"
-#include "outputfile.h"
-#include "settings.h"
-#include "xml.h"
-#include "zip.h"
+#include "exchange/digest.h"
+#include "tests/exchange/fixture.h"
+#include "exchange/outputfile.h"
+#include "platform/settings.h"
+#include "platform/xml.h"
+#include "platform/zip.h"
 
 #include <QProcess>
 

@@ -1,9 +1,9 @@
-#include "fixture.h"
-#include "messages.h"
-#include "paths.h"
-#include "settings.h"
-#include "shelltreeview.h"
-#include "zip.h"
+#include "tests/exchange/fixture.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "exchange/shelltreeview.h"
+#include "platform/zip.h"
 
 #include <QAction>
 #include <QApplication>

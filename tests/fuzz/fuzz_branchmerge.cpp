@@ -2,8 +2,8 @@
 // head organisation's database: the document is refused with an error, or
 // the branch is replaced by exactly the file's rows; a failed merge leaves
 // the branch as it was.
-#include "branchmerge.h"
-#include "fuzzsupport.h"
+#include "exchange/service/branchmerge.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 #include <map>
 

@@ -2,9 +2,9 @@
 // grammar with the value a correctly rounded reader gives; what the number
 // writers produce reads back; a typed figure is stored or refused, and
 // retyping the text a figure shows gives the same figure.
-#include "fuzzsupport.h"
-#include "numbers.h"
-#include "numericentry.h"
+#include "tests/fuzz/fuzzsupport.h"
+#include "platform/numbers.h"
+#include "workspace/core/numericentry.h"
 
 #include <QRegularExpression>
 

@@ -2,9 +2,9 @@
 // organisation list into T_INSTITUTION, then the earlier years' data into
 // T_Data, of a database as shipped. A document is stored whole, one row per
 // record, or refused with db::Error.
-#include "fuzzsupport.h"
-#include "recordimport.h"
-#include "xml.h"
+#include "tests/fuzz/fuzzsupport.h"
+#include "app/recordimport.h"
+#include "platform/xml.h"
 
 using namespace trelon;
 

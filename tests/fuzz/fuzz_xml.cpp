@@ -1,8 +1,8 @@
 // The XML reader over any bytes: a document is read or refused with xml::Error,
 // never more. Texts read, and the input's bytes as UTF-16, come back cleaned
 // through both writers, which promise the same well-formed output.
-#include "fuzzsupport.h"
-#include "xml.h"
+#include "tests/fuzz/fuzzsupport.h"
+#include "platform/xml.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The zip reader over any bytes: an archive is read or refused with
 // zip::Error, never more, and no entry read is larger than the cap.
-#include "fuzzsupport.h"
-#include "settings.h"
-#include "zip.h"
+#include "tests/fuzz/fuzzsupport.h"
+#include "platform/settings.h"
+#include "platform/zip.h"
 
 namespace trelon {
 namespace {

@@ -1,6 +1,6 @@
-#include "fuzzsupport.h"
+#include "tests/fuzz/fuzzsupport.h"
 
-#include "fixturedb.h"
+#include "tests/support/fixturedb.h"
 
 #include <QTemporaryDir>
 

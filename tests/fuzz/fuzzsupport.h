@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the fuzz targets.
-#include "db.h"
+#include "platform/db.h"
 
 #include <QByteArray>
 #include <QString>

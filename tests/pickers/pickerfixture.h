@@ -1,13 +1,13 @@
 #pragma once
 // The shipped database in a temp folder, a connection to it and the breakdown
 // rows of one sub-page as the main window holds them (T_Data_R).
-#include "db.h"
-#include "fixturedb.h"
-#include "picker.h"
-#include "tempdir.h"
+#include "platform/db.h"
+#include "tests/support/fixturedb.h"
+#include "workspace/pickers/core/picker.h"
+#include "tests/support/tempdir.h"
 
-#include "csv.h"
-#include "numbers.h"
+#include "db/mkdb/csv.h"
+#include "platform/numbers.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Screenshots of the three picker configurations, for looking at under Xvfb:
 // pickers_shots <output folder>.
-#include "fixturedb.h"
-#include "pickerdialog.h"
+#include "tests/support/fixturedb.h"
+#include "workspace/pickers/ui/pickerdialog.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 // What each picker lists and what it appends, without a window.
-#include "messages.h"
-#include "picker.h"
-#include "pickerdef.h"
-#include "pickerfixture.h"
+#include "platform/messages.h"
+#include "workspace/pickers/core/picker.h"
+#include "workspace/pickers/core/pickerdef.h"
+#include "tests/pickers/pickerfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The picker windows on the shipped database: filter, sort, choose several
 // entries, and the rows that reach T_DATA.
-#include "controller.h"
-#include "dm.h"
-#include "messages.h"
-#include "paths.h"
-#include "pickerdialog.h"
-#include "pickerfixture.h"
+#include "workspace/core/controller.h"
+#include "app/dm.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "workspace/pickers/ui/pickerdialog.h"
+#include "tests/pickers/pickerfixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

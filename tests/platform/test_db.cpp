@@ -1,5 +1,5 @@
-#include "db.h"
-#include "tempdir.h"
+#include "platform/db.h"
+#include "tests/support/tempdir.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 // The real message boxes: Russian buttons with or without Qt's translation.
-#include "messagebox.h"
-#include "messages.h"
+#include "platform/messagebox.h"
+#include "platform/messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "error.h"
-#include "messages.h"
+#include "platform/error.h"
+#include "platform/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "paths.h"
-#include "tempdir.h"
+#include "platform/paths.h"
+#include "tests/support/tempdir.h"
 
 using namespace trelon::paths;
 

@@ -1,5 +1,5 @@
-#include "tempdir.h"
-#include "version.h"
+#include "tests/support/tempdir.h"
+#include "platform/version.h"
 
 class VersionTest : public TempDirTest {};
 

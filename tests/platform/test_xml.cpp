@@ -1,4 +1,4 @@
-#include "xml.h"
+#include "platform/xml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "zip.h"
-#include "tempdir.h"
+#include "platform/zip.h"
+#include "tests/support/tempdir.h"
 
 #include <QProcess>
 #include <QStandardPaths>

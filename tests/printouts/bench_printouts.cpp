@@ -3,14 +3,14 @@
 // in the preview window, beside the floor of a bare window drawing one sheet;
 // and the whole PDF export. Run under a display (or offscreen):
 //   bench_printouts [--benchmark_filter=...]
-#include "bench.h"
-#include "db.h"
-#include "filled.h"
-#include "fixturedb.h"
-#include "paths.h"
-#include "printcommands.h"
-#include "printouts.h"
-#include "report_view.h"
+#include "tests/support/bench.h"
+#include "platform/db.h"
+#include "tests/printouts/filled.h"
+#include "tests/support/fixturedb.h"
+#include "platform/paths.h"
+#include "reports/printouts/printcommands.h"
+#include "reports/printouts/printouts.h"
+#include "reports/report_view.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "filled.h"
+#include "tests/printouts/filled.h"
 
-#include "db.h"
+#include "platform/db.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 // The toolbar commands: a failure shows the standard error and opens nothing.
-#include "printcommands.h"
-#include "fixture.h"
-#include "messages.h"
+#include "reports/printouts/printcommands.h"
+#include "tests/exchange/fixture.h"
+#include "platform/messages.h"
 
 #include <QApplication>
 #include <QWidget>

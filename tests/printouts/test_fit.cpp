@@ -3,16 +3,16 @@
 // painter; lines break only between words or after a hyphen; nothing of a
 // text is lost; no font is below 5 pt. TRELON_REPORT_SAMPLES names a folder
 // for the PDFs (to look at).
-#include "control.h"
-#include "filled.h"
-#include "fixture.h"
-#include "paths.h"
-#include "printouts.h"
-#include "protocol.h"
-#include "selfassessment.h"
+#include "validation/control/control.h"
+#include "tests/printouts/filled.h"
+#include "tests/exchange/fixture.h"
+#include "platform/paths.h"
+#include "reports/printouts/printouts.h"
+#include "reports/protocol.h"
+#include "reports/printouts/selfassessment.h"
 
-#include "report_internal.h"
-#include "report_test_util.h"
+#include "reports/report_internal.h"
+#include "tests/reports/report_test_util.h"
 
 #include <QBuffer>
 #include <QPdfWriter>

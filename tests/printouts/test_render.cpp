@@ -1,10 +1,10 @@
 // The shipped templates over fixture data: they parse, every name resolves,
 // the cell references stay inside the printed bounds, and the PDF reads.
-#include "digest.h"
-#include "fixture.h"
-#include "paths.h"
-#include "printouts.h"
-#include "selfassessment.h"
+#include "exchange/digest.h"
+#include "tests/exchange/fixture.h"
+#include "platform/paths.h"
+#include "reports/printouts/printouts.h"
+#include "reports/printouts/selfassessment.h"
 
 #include <QFile>
 #include <QProcess>

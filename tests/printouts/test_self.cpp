@@ -1,6 +1,6 @@
 // Self-assessment indicators on a small fixture, values worked out by hand.
-#include "fixture.h"
-#include "selfassessment.h"
+#include "tests/exchange/fixture.h"
+#include "reports/printouts/selfassessment.h"
 
 #include <gtest/gtest.h>
 

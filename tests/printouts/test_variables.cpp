@@ -1,7 +1,7 @@
 // Cell and title variables, breakdown datasets and barcode texts of the printouts.
-#include "digest.h"
-#include "fixture.h"
-#include "printouts.h"
+#include "exchange/digest.h"
+#include "tests/exchange/fixture.h"
+#include "reports/printouts/printouts.h"
 
 #include <QRegularExpression>
 

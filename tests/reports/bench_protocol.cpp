@@ -1,6 +1,6 @@
 // Laying out and exporting a protocol of a few thousand rows (not a test).
-#include "protocol_fixture.h"
-#include "report.h"
+#include "tests/reports/protocol_fixture.h"
+#include "reports/report.h"
 
 #include <QGuiApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Rows shaped like the protocol query's result, for the shipped template.
-#include "protocol.h"
-#include "report.h"
+#include "reports/protocol.h"
+#include "reports/report.h"
 
 namespace fixture {
 

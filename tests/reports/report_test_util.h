@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers for report tests: a template from a body, the texts of a sheet.
-#include "report.h"
+#include "reports/report.h"
 
 #include <QStringList>
 

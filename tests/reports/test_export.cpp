@@ -1,10 +1,10 @@
 // Exports: plain text against a small expected file, RTF escaping, PDF read
 // back with pdftotext, barcodes decoded from a rendering.
-#include "protocol_fixture.h"
-#include "report.h"
-#include "report_internal.h"
-#include "report_test_util.h"
-#include "tempdir.h"
+#include "tests/reports/protocol_fixture.h"
+#include "reports/report.h"
+#include "reports/report_internal.h"
+#include "tests/reports/report_test_util.h"
+#include "tests/support/tempdir.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Layout over data: placeholders, conditions, groups, pagination, growing
 // bands and barcodes, checked on the display list.
-#include "report.h"
-#include "report_internal.h"
-#include "report_test_util.h"
+#include "reports/report.h"
+#include "reports/report_internal.h"
+#include "tests/reports/report_test_util.h"
 
 #include <QDate>
 

@@ -1,13 +1,13 @@
 // The protocol from rows of a real database through the shipped template.
-#include "protocol.h"
-#include "protocol_fixture.h"
-#include "report_db.h"
-#include "report_test_util.h"
+#include "reports/protocol.h"
+#include "tests/reports/protocol_fixture.h"
+#include "reports/report_db.h"
+#include "tests/reports/report_test_util.h"
 
-#include "db.h"
-#include "messages.h"
-#include "paths.h"
-#include "tempdir.h"
+#include "platform/db.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Reading templates: the shipped protocol, every kind of refusal with its line,
 // and the lookup in the program folder.
-#include "report.h"
-#include "report_template.h"
+#include "reports/report.h"
+#include "reports/report_template.h"
 
-#include "paths.h"
-#include "tempdir.h"
+#include "platform/paths.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 

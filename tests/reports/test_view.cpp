@@ -1,9 +1,9 @@
 // The preview widget and the modal preview window.
-#include "protocol_fixture.h"
-#include "report_view.h"
+#include "tests/reports/protocol_fixture.h"
+#include "reports/report_view.h"
 
-#include "messages.h"
-#include "tempdir.h"
+#include "platform/messages.h"
+#include "tests/support/tempdir.h"
 
 #include <QAction>
 #include <QApplication>

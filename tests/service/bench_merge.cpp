@@ -4,16 +4,16 @@
 // the replacing transaction), beside a floor from the same run (unpacking the
 // entry, one bare pass of the XML reader over it, inserting as many rows).
 // The peak memory of a whole merge is measured in a child process.
-#include "bench.h"
-#include "branchmerge.h"
-#include "db.h"
-#include "fixturedb.h"
-#include "messages.h"
-#include "outputfile.h"
-#include "paths.h"
-#include "settings.h"
-#include "xml.h"
-#include "zip.h"
+#include "tests/support/bench.h"
+#include "exchange/service/branchmerge.h"
+#include "platform/db.h"
+#include "tests/support/fixturedb.h"
+#include "platform/messages.h"
+#include "exchange/outputfile.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "platform/xml.h"
+#include "platform/zip.h"
 
 #include <QCoreApplication>
 #include <QDir>

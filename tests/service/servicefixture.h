@@ -1,12 +1,12 @@
 #pragma once
 // A program folder in a temp folder with a head organisation's database and
 // a stand-in for the main window's connection.
-#include "backup.h"
-#include "db.h"
-#include "fixturedb.h"
-#include "messages.h"
-#include "paths.h"
-#include "tempdir.h"
+#include "exchange/service/backup.h"
+#include "platform/db.h"
+#include "tests/support/fixturedb.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "tests/support/tempdir.h"
 
 #include <memory>
 

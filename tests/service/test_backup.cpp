@@ -1,8 +1,8 @@
-#include "activation.h"
-#include "backup.h"
-#include "dm.h"
-#include "servicefixture.h"
-#include "zip.h"
+#include "app/activation.h"
+#include "exchange/service/backup.h"
+#include "app/dm.h"
+#include "tests/service/servicefixture.h"
+#include "platform/zip.h"
 
 #include <QDir>
 #include <QProcess>

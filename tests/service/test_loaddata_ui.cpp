@@ -1,7 +1,7 @@
-#include "frmloaddata.h"
-#include "servicefixture.h"
-#include "settings.h"
-#include "zip.h"
+#include "exchange/service/frmloaddata.h"
+#include "tests/service/servicefixture.h"
+#include "platform/settings.h"
+#include "platform/zip.h"
 
 #include <QAction>
 #include <QFrame>

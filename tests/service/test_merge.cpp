@@ -1,8 +1,8 @@
-#include "branchmerge.h"
-#include "outputfile.h"
-#include "servicefixture.h"
-#include "settings.h"
-#include "zip.h"
+#include "exchange/service/branchmerge.h"
+#include "exchange/outputfile.h"
+#include "tests/service/servicefixture.h"
+#include "platform/settings.h"
+#include "platform/zip.h"
 
 #include <QDir>
 

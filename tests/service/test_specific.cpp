@@ -1,6 +1,6 @@
-#include "servicefixture.h"
-#include "specific.h"
-#include "store.h"
+#include "tests/service/servicefixture.h"
+#include "exchange/service/specific.h"
+#include "validation/store.h"
 
 using namespace trelon;
 using namespace trelon::service;

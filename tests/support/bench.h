@@ -1,7 +1,7 @@
 #pragma once
 // For benchmark programs: the memory of the process (Linux; the peak is reset
 // before the measured part and read after it) and a main with windows.
-#include "paths.h"
+#include "platform/paths.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
-#include "fixturedb.h"
+#include "tests/support/fixturedb.h"
 
-#include "db.h"
-#include "generator.h"
+#include "platform/db.h"
+#include "db/mkdb/generator.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #pragma once
 // The real main window on a fixture database in a temporary program folder.
-#include "dm.h"
-#include "fixturedb.h"
-#include "frmdata.h"
-#include "paths.h"
-#include "tempdir.h"
+#include "app/dm.h"
+#include "tests/support/fixturedb.h"
+#include "workspace/ui/frmdata.h"
+#include "platform/paths.h"
+#include "tests/support/tempdir.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "support.h"
+#include "tests/updater/support.h"
 
-#include "zip.h"
+#include "platform/zip.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

@@ -1,9 +1,9 @@
 #pragma once
 // Shared pieces of the updater tests: keys made at run time, packages,
 // and a clean proxy environment.
-#include "localserver.h"
-#include "proxy.h"
-#include "tempdir.h"
+#include "tests/updater/localserver.h"
+#include "platform/proxy.h"
+#include "tests/support/tempdir.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
 // The updater's window, offscreen, against a loopback server.
-#include "db.h"
-#include "form1.h"
-#include "messages.h"
-#include "support.h"
-#include "updatecheck.h"
+#include "platform/db.h"
+#include "updater/form1.h"
+#include "platform/messages.h"
+#include "tests/updater/support.h"
+#include "exchange/update/updatecheck.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,13 +1,13 @@
 // The updater's steps: flat unpacking, the signature, the update-info
 // archive, and whole installation attempts against a loopback server.
-#include "db.h"
-#include "fixturedb.h"
-#include "installer.h"
-#include "messages.h"
-#include "settings.h"
-#include "support.h"
-#include "updatecheck.h"
-#include "zip.h"
+#include "platform/db.h"
+#include "tests/support/fixturedb.h"
+#include "updater/installer.h"
+#include "platform/messages.h"
+#include "platform/settings.h"
+#include "tests/updater/support.h"
+#include "exchange/update/updatecheck.h"
+#include "platform/zip.h"
 
 #include <QDir>
 #include <QFileInfo>

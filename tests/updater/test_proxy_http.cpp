@@ -1,7 +1,7 @@
 // The system proxy routine and the HTTP layer against a loopback server.
-#include "http.h"
-#include "proxy.h"
-#include "support.h"
+#include "platform/http.h"
+#include "platform/proxy.h"
+#include "tests/updater/support.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

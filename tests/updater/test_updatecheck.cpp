@@ -1,10 +1,10 @@
 // The update check and the upload of trelon against a loopback server.
-#include "../exchange/fixture.h"
-#include "messages.h"
-#include "settings.h"
-#include "support.h"
-#include "updatecheck.h"
-#include "updatecommand.h"
+#include "tests/exchange/fixture.h"
+#include "platform/messages.h"
+#include "platform/settings.h"
+#include "tests/updater/support.h"
+#include "exchange/update/updatecheck.h"
+#include "exchange/update/updatecommand.h"
 
 #include <QCoreApplication>
 #include <QDir>

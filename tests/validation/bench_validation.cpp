@@ -3,8 +3,8 @@
 // from the same run locates every cell the rules read and reads its value,
 // with no test and no text. The whole command, with the database and the
 // protocol drawn, is measured in bench_control.
-#include "catalogue.h"
-#include "figures.h"
+#include "validation/catalogue.h"
+#include "tests/validation/figures.h"
 
 #include <benchmark/benchmark.h>
 

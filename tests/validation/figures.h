@@ -1,7 +1,7 @@
 #pragma once
 // Small organisations built in a test: figure rows by address, run through
 // the rules, error rows collected.
-#include "engine.h"
+#include "validation/engine.h"
 
 #include <algorithm>
 #include <ostream>

@@ -1,5 +1,5 @@
 // The rule table against numbers taken independently from the rule lists.
-#include "catalogue.h"
+#include "validation/catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The engine on small organisations: rounding and formats, each kind of rule
 // passing and failing, missing rows and values, stored fields and order.
-#include "figures.h"
+#include "tests/validation/figures.h"
 
 #include <gtest/gtest.h>
 

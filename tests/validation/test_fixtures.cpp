@@ -1,8 +1,8 @@
 // Whole organisations: a consistent one passes every rule; chosen breaks give
 // exactly the expected error rows, in order.
-#include "catalogue.h"
-#include "figures.h"
-#include "numbers.h"
+#include "validation/catalogue.h"
+#include "tests/validation/figures.h"
+#include "platform/numbers.h"
 
 #include <gtest/gtest.h>
 

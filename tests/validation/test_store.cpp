@@ -1,9 +1,9 @@
 // Loading an organisation's rows from a real database file and writing T_ERROR.
-#include "catalogue.h"
-#include "db.h"
-#include "fixturedb.h"
-#include "store.h"
-#include "tempdir.h"
+#include "validation/catalogue.h"
+#include "platform/db.h"
+#include "tests/support/fixturedb.h"
+#include "validation/store.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The working context driven without a window: selection, branch rule, forms
 // of study, posting under the loaded context, upper limits, grid edits.
-#include "controller.h"
-#include "messages.h"
-#include "orgtree.h"
-#include "tempdir.h"
-#include "wsfixture.h"
-#include "fixturedb.h"
+#include "workspace/core/controller.h"
+#include "platform/messages.h"
+#include "workspace/core/orgtree.h"
+#include "tests/support/tempdir.h"
+#include "tests/workspace/wsfixture.h"
+#include "tests/support/fixturedb.h"
 
 using namespace trelon;
 using namespace trelon::ws;

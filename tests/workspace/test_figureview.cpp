@@ -1,8 +1,8 @@
 // The grid's cells are drawn as the item view's style draws them: the same
 // pixels, plain, selected, focused, aligned either way, numbers cut short,
 // and long captions elided by whole words.
-#include "figureview.h"
-#include "figuremodel.h"
+#include "workspace/ui/figureview.h"
+#include "workspace/ui/figuremodel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The main window on the shipped database: tabs and controls, typing into
 // real grids and reading the database back, locked cells, closing.
-#include "dm.h"
-#include "fixturedb.h"
-#include "frmdata.h"
-#include "messages.h"
-#include "orgchooser.h"
-#include "paths.h"
-#include "report_view.h"
-#include "settings.h"
-#include "shelltreeview.h"
-#include "zip.h"
-#include "mainwindowtest.h"
+#include "app/dm.h"
+#include "tests/support/fixturedb.h"
+#include "workspace/ui/frmdata.h"
+#include "platform/messages.h"
+#include "workspace/ui/orgchooser.h"
+#include "platform/paths.h"
+#include "reports/report_view.h"
+#include "platform/settings.h"
+#include "exchange/shelltreeview.h"
+#include "platform/zip.h"
+#include "tests/support/mainwindowtest.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

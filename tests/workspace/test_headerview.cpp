@@ -1,6 +1,6 @@
 // The multi-level column header: its row heights follow the titles, the
 // column widths and the font, and are measured once for each of them.
-#include "headerview.h"
+#include "workspace/ui/headerview.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Grid plan from the layout tables and the multi-level header spans.
-#include "gridplan.h"
-#include "headerlayout.h"
-#include "tempdir.h"
-#include "wsfixture.h"
+#include "workspace/core/gridplan.h"
+#include "workspace/core/headerlayout.h"
+#include "tests/support/tempdir.h"
+#include "tests/workspace/wsfixture.h"
 
 #include <algorithm>
 

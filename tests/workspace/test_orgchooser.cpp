@@ -1,6 +1,6 @@
 // The organisation chooser's tree: the hierarchy of the list, the path of the
 // chosen organisation, and one copy of each image however long the list.
-#include "orgchooser.h"
+#include "workspace/ui/orgchooser.h"
 
 #include <gtest/gtest.h>
 

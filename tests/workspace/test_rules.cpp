@@ -1,10 +1,10 @@
 // Entry rule, number formats, key filters, locked cells, load and post plans.
-#include "keyfilter.h"
-#include "lockpolicy.h"
-#include "numericentry.h"
-#include "plans.h"
-#include "tempdir.h"
-#include "wsfixture.h"
+#include "workspace/core/keyfilter.h"
+#include "workspace/core/lockpolicy.h"
+#include "workspace/core/numericentry.h"
+#include "workspace/core/plans.h"
+#include "tests/support/tempdir.h"
+#include "tests/workspace/wsfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The main window on a small screen: every tab and sub-page shows at least
 // ten data rows of its grid, and nothing of the page is squeezed off.
-#include "figureview.h"
-#include "headerview.h"
-#include "messages.h"
-#include "sections.h"
-#include "mainwindowtest.h"
+#include "workspace/ui/figureview.h"
+#include "workspace/ui/headerview.h"
+#include "platform/messages.h"
+#include "workspace/core/sections.h"
+#include "tests/support/mainwindowtest.h"
 
 #include <QApplication>
 #include <QHeaderView>

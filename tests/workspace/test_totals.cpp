@@ -1,8 +1,8 @@
 // Fixed rows made sure to exist and the total rows of the classifier sections.
-#include "fixedrows.h"
-#include "tempdir.h"
-#include "totals.h"
-#include "wsfixture.h"
+#include "workspace/core/fixedrows.h"
+#include "tests/support/tempdir.h"
+#include "workspace/core/totals.h"
+#include "tests/workspace/wsfixture.h"
 
 using namespace trelon;
 using namespace trelon::ws;

@@ -1,9 +1,9 @@
 #pragma once
 // A small database for the workspace tests: the tables the workspace reads,
 // a few sections of layout, locked cells, organisations and the saved queries.
-#include "db.h"
-#include "dm.h"
-#include "paths.h"
+#include "platform/db.h"
+#include "app/dm.h"
+#include "platform/paths.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "control.h"
+#include "validation/control/control.h"
 
-#include "db.h"
-#include "messages.h"
-#include "protocol.h"
-#include "report_db.h"
-#include "store.h"
+#include "platform/db.h"
+#include "platform/messages.h"
+#include "reports/protocol.h"
+#include "reports/report_db.h"
+#include "validation/store.h"
 
 #include <algorithm>
 #include <optional>

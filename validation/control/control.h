@@ -7,8 +7,8 @@
 // Errors of the database (db::Error) and values that are no number
 // (validation::DataError) pass on to the caller; the error rows made so far
 // are kept in T_ERROR.
-#include "form.h"
-#include "report.h"
+#include "platform/form.h"
+#include "reports/report.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "protocolpanel.h"
+#include "validation/control/protocolpanel.h"
 
-#include "db.h"
-#include "messages.h"
-#include "protocol.h"
-#include "report_view.h"
+#include "platform/db.h"
+#include "platform/messages.h"
+#include "reports/protocol.h"
+#include "reports/report_view.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -2,8 +2,8 @@
 // The protocol panel of the main window: its three buttons, the protocol
 // shown in its preview, and the control command and gates run from the
 // window (each reports an error itself: no exception leaves here).
-#include "control.h"
-#include "report_view.h"
+#include "validation/control/control.h"
+#include "reports/report_view.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 // The floor of the start-up benchmark: a bare main window holding a table
 // view, built like trelon and measured the same way (TRELON_QUIT_AFTER_PAINT).
-#include "firstpaint.h"
+#include "platform/firstpaint.h"
 
 #include <QApplication>
 #include <QMainWindow>

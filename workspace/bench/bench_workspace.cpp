@@ -17,12 +17,12 @@
 //
 // Run by hand, offscreen: bench_workspace
 // or under Xvfb with a window manager: DISPLAY=:N QT_QPA_PLATFORM=xcb bench_workspace
-#include "db.h"
-#include "fixturedb.h"
-#include "frmdata.h"
-#include "messages.h"
-#include "paths.h"
-#include "sections.h"
+#include "platform/db.h"
+#include "tests/support/fixturedb.h"
+#include "workspace/ui/frmdata.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "workspace/core/sections.h"
 
 #include <benchmark/benchmark.h>
 

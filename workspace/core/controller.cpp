@@ -1,9 +1,9 @@
-#include "controller.h"
+#include "workspace/core/controller.h"
 
-#include "activation.h"
-#include "fixedrows.h"
-#include "messages.h"
-#include "totals.h"
+#include "app/activation.h"
+#include "workspace/core/fixedrows.h"
+#include "platform/messages.h"
+#include "workspace/core/totals.h"
 
 namespace trelon::ws {
 

@@ -2,12 +2,12 @@
 // The working context of the main window and what the user does to it:
 // choose an organisation, a section, a sub-page, a form of study; post what
 // is pending; reload. Windows forward their events here and render the result.
-#include "dm.h"
-#include "figureedit.h"
-#include "gridplan.h"
-#include "lockpolicy.h"
-#include "orgtree.h"
-#include "plans.h"
+#include "app/dm.h"
+#include "workspace/core/figureedit.h"
+#include "workspace/core/gridplan.h"
+#include "workspace/core/lockpolicy.h"
+#include "workspace/core/orgtree.h"
+#include "workspace/core/plans.h"
 
 #include <functional>
 #include <map>
@@ -20,7 +20,8 @@ namespace trelon::ws {
 class Workspace {
 public:
     using ConnectionFn = std::function<db::Connection&()>;
-    // The data module's connection and activation.
+    // The data module's connection and activation (activateDatabase on DM),
+    // which keeps the kind of database read before a failing step.
     Workspace();
     // activate reconnects and returns the kind of database (0 head
     // organisation's, 1 branch's), throwing on failure; disconnect closes.

@@ -1,4 +1,4 @@
-#include "figureedit.h"
+#include "workspace/core/figureedit.h"
 
 namespace trelon::ws {
 

@@ -2,11 +2,11 @@
 // One grid over a record set: cell texts in their formats, which cells take
 // typing, and typed text run through the entry rule into the record set.
 // The Qt model is a thin view of this.
-#include "db.h"
-#include "gridplan.h"
-#include "keyfilter.h"
-#include "lockpolicy.h"
-#include "numericentry.h"
+#include "platform/db.h"
+#include "workspace/core/gridplan.h"
+#include "workspace/core/keyfilter.h"
+#include "workspace/core/lockpolicy.h"
+#include "workspace/core/numericentry.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "fixedrows.h"
+#include "workspace/core/fixedrows.h"
 
 namespace trelon::ws {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "db.h"
+#include "platform/db.h"
 
 namespace trelon::ws {
 

@@ -1,4 +1,4 @@
-#include "gridplan.h"
+#include "workspace/core/gridplan.h"
 
 namespace trelon::ws {
 

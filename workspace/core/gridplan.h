@@ -1,6 +1,6 @@
 #pragma once
 // What the built tabs and grids look like, read once from the layout tables.
-#include "db.h"
+#include "platform/db.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "headerlayout.h"
+#include "workspace/core/headerlayout.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "keyfilter.h"
+#include "workspace/core/keyfilter.h"
 
 namespace trelon::ws {
 

@@ -1,4 +1,4 @@
-#include "lockpolicy.h"
+#include "workspace/core/lockpolicy.h"
 
 namespace trelon::ws {
 

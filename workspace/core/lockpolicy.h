@@ -1,7 +1,7 @@
 #pragma once
 // Locked cells of the built grids: the list of the open section for the
 // selected organisation, how a cell looks and whether it takes typing.
-#include "db.h"
+#include "platform/db.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "numericentry.h"
+#include "workspace/core/numericentry.h"
 
-#include "numbers.h"
+#include "platform/numbers.h"
 
 #include <charconv>
 #include <cmath>

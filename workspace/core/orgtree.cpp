@@ -1,4 +1,4 @@
-#include "orgtree.h"
+#include "workspace/core/orgtree.h"
 
 namespace trelon::ws {
 

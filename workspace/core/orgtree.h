@@ -1,6 +1,6 @@
 #pragma once
 // The organisations of the database as the chooser shows them.
-#include "db.h"
+#include "platform/db.h"
 
 #include <QString>
 

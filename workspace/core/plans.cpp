@@ -1,4 +1,4 @@
-#include "plans.h"
+#include "workspace/core/plans.h"
 
 namespace trelon::ws {
 

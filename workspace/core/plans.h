@@ -1,6 +1,6 @@
 #pragma once
 // What a load of the open tab opens, and what a post of it stores.
-#include "sections.h"
+#include "workspace/core/sections.h"
 
 #include <QString>
 

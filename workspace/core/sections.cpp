@@ -1,4 +1,4 @@
-#include "sections.h"
+#include "workspace/core/sections.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The section catalogue as the workspace needs it: which loader a section
 // takes, its sub-pages, where breakdown rows live, the designed tab sheets.
-#include "form.h"
+#include "platform/form.h"
 #include <QString>
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "totals.h"
+#include "workspace/core/totals.h"
 
 #include <QStringList>
 

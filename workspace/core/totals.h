@@ -1,6 +1,6 @@
 #pragma once
 // Total rows of the classifier sections: sums of their breakdown rows.
-#include "db.h"
+#include "platform/db.h"
 
 #include <vector>
 

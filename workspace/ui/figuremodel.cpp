@@ -1,4 +1,4 @@
-#include "figuremodel.h"
+#include "workspace/ui/figuremodel.h"
 
 #include <QBrush>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #pragma once
 // Qt model over one FigureGrid: texts, flags and edits come from the grid.
-#include "figureedit.h"
+#include "workspace/core/figureedit.h"
 
 #include <QAbstractTableModel>
 

@@ -1,6 +1,6 @@
-#include "figureview.h"
+#include "workspace/ui/figureview.h"
 
-#include "headerview.h"
+#include "workspace/ui/headerview.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 // The grid of a section: a table view with frozen label columns, the
 // multi-level header, and a delegate that paints locked cells and filters keys.
-#include "figuremodel.h"
+#include "workspace/ui/figuremodel.h"
 
 #include <QStyledItemDelegate>
 #include <QTableView>

@@ -1,9 +1,9 @@
 #pragma once
 // The data-entry window: toolbar, organisation chooser, information line,
 // one tab per section, the protocol panel. Holds the working context.
-#include "controller.h"
-#include "backup.h"
-#include "figureview.h"
+#include "workspace/core/controller.h"
+#include "exchange/service/backup.h"
+#include "workspace/ui/figureview.h"
 
 #include <QMainWindow>
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "headerview.h"
+#include "workspace/ui/headerview.h"
 
 #include <QHelpEvent>
 #include <QPainter>

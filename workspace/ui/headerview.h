@@ -1,6 +1,6 @@
 #pragma once
 // Column header with multi-level titles ("a|b|5"), spans from HeaderLayout.
-#include "headerlayout.h"
+#include "workspace/core/headerlayout.h"
 
 #include <QHeaderView>
 

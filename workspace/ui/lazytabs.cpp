@@ -1,4 +1,4 @@
-#include "lazytabs.h"
+#include "workspace/ui/lazytabs.h"
 
 #include <QTabBar>
 

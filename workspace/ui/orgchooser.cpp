@@ -1,4 +1,4 @@
-#include "orgchooser.h"
+#include "workspace/ui/orgchooser.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>

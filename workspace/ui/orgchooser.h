@@ -1,7 +1,7 @@
 #pragma once
 // The organisation chooser: the chosen organisation's full path and a
 // drop-down tree of the organisations of the database.
-#include "orgtree.h"
+#include "workspace/core/orgtree.h"
 
 #include <QWidget>
 

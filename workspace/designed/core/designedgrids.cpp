@@ -1,7 +1,7 @@
-#include "designedgrids.h"
+#include "workspace/designed/core/designedgrids.h"
 
-#include "numericentry.h"
-#include "plans.h"
+#include "workspace/core/numericentry.h"
+#include "workspace/core/plans.h"
 
 #include <map>
 

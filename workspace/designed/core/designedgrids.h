@@ -2,8 +2,8 @@
 // The designed tabs of the classifier and list sections as data: their
 // labels, sub-pages and grids with fixed columns, titles, formats, footers
 // and the cells each grid paints and keeps from editing.
-#include "gridplan.h"
-#include "lockpolicy.h"
+#include "workspace/core/gridplan.h"
+#include "workspace/core/lockpolicy.h"
 
 #include <QString>
 

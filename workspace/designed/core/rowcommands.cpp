@@ -1,6 +1,6 @@
-#include "rowcommands.h"
+#include "workspace/designed/core/rowcommands.h"
 
-#include "messages.h"
+#include "platform/messages.h"
 
 namespace trelon::ws::designed {
 

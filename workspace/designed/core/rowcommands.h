@@ -1,7 +1,7 @@
 #pragma once
 // Rows of the designed grids are added and removed only by commands: the
 // pop-up of the breakdown grids and the buttons of the list sections.
-#include "db.h"
+#include "platform/db.h"
 
 #include <QString>
 

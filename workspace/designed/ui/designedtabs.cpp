@@ -1,12 +1,12 @@
-#include "designedtabs.h"
+#include "workspace/designed/ui/designedtabs.h"
 
-#include "designedgrids.h"
-#include "dm.h"
-#include "frmdata.h"
-#include "lazytabs.h"
-#include "messages.h"
-#include "numericentry.h"
-#include "pickerdialog.h"
+#include "workspace/designed/core/designedgrids.h"
+#include "app/dm.h"
+#include "workspace/ui/frmdata.h"
+#include "workspace/ui/lazytabs.h"
+#include "platform/messages.h"
+#include "workspace/core/numericentry.h"
+#include "workspace/pickers/ui/pickerdialog.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

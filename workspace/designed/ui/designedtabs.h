@@ -2,7 +2,7 @@
 // The content of the designed tab sheets: labels, form-of-study choice,
 // sub-pages, the designed grids with their footers, the list sections and
 // the row commands. The window hosts them and loads them as any section.
-#include "rowcommands.h"
+#include "workspace/designed/core/rowcommands.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "branchname.h"
+#include "workspace/dialogs/core/branchname.h"
 
-#include "messages.h"
+#include "platform/messages.h"
 
 namespace trelon::dlg {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Names of new branches: the add-branch dialog of a head organisation's
 // database and the first start of a branch's database. GUI-free.
-#include "db.h"
+#include "platform/db.h"
 
 #include <QString>
 

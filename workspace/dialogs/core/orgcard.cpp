@@ -1,8 +1,8 @@
-#include "orgcard.h"
+#include "workspace/dialogs/core/orgcard.h"
 
-#include "branchname.h"
-#include "messages.h"
-#include "settings.h"
+#include "workspace/dialogs/core/branchname.h"
+#include "platform/messages.h"
+#include "platform/settings.h"
 
 #include <stdexcept>
 

@@ -2,8 +2,8 @@
 // The organisation card of the details window: its fields with their entry
 // rules, and the session that loads, edits and posts cards and adds and
 // deletes branches. GUI-free; the window forwards its events here.
-#include "db.h"
-#include "dm.h"
+#include "platform/db.h"
+#include "app/dm.h"
 
 #include <QDate>
 #include <QString>

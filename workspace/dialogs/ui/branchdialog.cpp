@@ -1,7 +1,7 @@
-#include "branchdialog.h"
+#include "workspace/dialogs/ui/branchdialog.h"
 
-#include "cardeditors.h"
-#include "dm.h"
+#include "workspace/dialogs/ui/cardeditors.h"
+#include "app/dm.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 // The dialog that asks for a branch's name, in its two uses: adding a branch
 // from the details window, and the first start of a branch's database.
-#include "branchname.h"
+#include "workspace/dialogs/core/branchname.h"
 
 #include <QDialog>
 

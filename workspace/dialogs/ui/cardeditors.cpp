@@ -1,4 +1,4 @@
-#include "cardeditors.h"
+#include "workspace/dialogs/ui/cardeditors.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 // Editors of the card and of the branch name: text that does not fit or holds
 // a key the field does not take is refused as it is typed or pasted, never cut.
-#include "orgcard.h"
+#include "workspace/dialogs/core/orgcard.h"
 
 #include <QPlainTextEdit>
 #include <QValidator>

@@ -1,9 +1,9 @@
-#include "commands.h"
+#include "workspace/dialogs/ui/commands.h"
 
-#include "dm.h"
-#include "frminfo.h"
-#include "frmlogo.h"
-#include "paths.h"
+#include "app/dm.h"
+#include "workspace/dialogs/ui/frminfo.h"
+#include "workspace/dialogs/ui/frmlogo.h"
+#include "platform/paths.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

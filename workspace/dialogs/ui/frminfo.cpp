@@ -1,8 +1,8 @@
-#include "frminfo.h"
+#include "workspace/dialogs/ui/frminfo.h"
 
-#include "branchdialog.h"
-#include "cardeditors.h"
-#include "guard.h"
+#include "workspace/dialogs/ui/branchdialog.h"
+#include "workspace/dialogs/ui/cardeditors.h"
+#include "workspace/dialogs/ui/guard.h"
 
 #include <QAction>
 #include <QCalendarWidget>

@@ -2,8 +2,8 @@
 // The organisation details window: the tree of organisations, the card of the
 // chosen one, adding and deleting branches. Edits are posted as each field is
 // left; closing hands back to the main window through its hooks.
-#include "commands.h"
-#include "orgcard.h"
+#include "workspace/dialogs/ui/commands.h"
+#include "workspace/dialogs/core/orgcard.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
-#include "frmlogo.h"
+#include "workspace/dialogs/ui/frmlogo.h"
 
-#include "cardeditors.h"
-#include "commands.h"
-#include "settings.h"
-#include "version.h"
+#include "workspace/dialogs/ui/cardeditors.h"
+#include "workspace/dialogs/ui/commands.h"
+#include "platform/settings.h"
+#include "platform/version.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

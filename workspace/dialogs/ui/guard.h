@@ -1,7 +1,7 @@
 #pragma once
 // No failure crosses the event loop: it ends the command with the standard error box.
-#include "db.h"
-#include "messages.h"
+#include "platform/db.h"
+#include "platform/messages.h"
 
 #include <exception>
 

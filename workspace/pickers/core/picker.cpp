@@ -1,4 +1,4 @@
-#include "picker.h"
+#include "workspace/pickers/core/picker.h"
 
 #include <QCollator>
 #include <QLocale>

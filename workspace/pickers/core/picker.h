@@ -2,8 +2,8 @@
 // The classifier picker without its window: the entries of the sub-page's
 // saved query, filtered by kind and sorted by the column titles' markers, and
 // the figure rows appended for the chosen entries.
-#include "db.h"
-#include "pickerdef.h"
+#include "platform/db.h"
+#include "workspace/pickers/core/pickerdef.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "pickerdef.h"
+#include "workspace/pickers/core/pickerdef.h"
 
-#include "sections.h"
+#include "workspace/core/sections.h"
 
 namespace trelon::pickers {
 

@@ -1,7 +1,7 @@
-#include "pickerdialog.h"
+#include "workspace/pickers/ui/pickerdialog.h"
 
-#include "headerlayout.h"
-#include "messages.h"
+#include "workspace/core/headerlayout.h"
+#include "platform/messages.h"
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #pragma once
 // The classifier picker window, one class in the three configurations
 // (TfrmClassifier, TfrmClassifier_spec, TfrmClassifier_nauka).
-#include "picker.h"
+#include "workspace/pickers/core/picker.h"
 
 #include <QDialog>
 

@@ -1,10 +1,9 @@
-#include "branchdialog.h"
-#include "dm.h"
-#include "firstpaint.h"
-#include "frmdata.h"
-#include "messagebox.h"
-#include "programworkspace.h"
-#include "version.h"
+#include "workspace/dialogs/ui/branchdialog.h"
+#include "app/dm.h"
+#include "platform/firstpaint.h"
+#include "workspace/ui/frmdata.h"
+#include "platform/messagebox.h"
+#include "platform/version.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -17,14 +16,7 @@ namespace {
 
 // The data-entry window; its activation applies the release migrations and
 // repairs and opens the data module's shared datasets.
-bool showMainWindow() {
-    auto workspace = trelon::makeProgramWorkspace();
-    auto* w = new trelon::ws::TfrmData(std::move(workspace));
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->FormShow();
-    w->showMaximized();
-    return true;
-}
+bool showMainWindow() { return trelon::ws::TfrmData::createAndShow() != nullptr; }
 
 bool showBranchNameDialog() { return trelon::dlg::showFirstStartDialog() != nullptr; }
 

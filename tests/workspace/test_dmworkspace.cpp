@@ -1,6 +1,6 @@
-// The workspace the program gives its main window, over the data module.
-#include "apptest.h"
-#include "programworkspace.h"
+// The workspace the program gives its main window: the one over the data module.
+#include "tests/app/apptest.h"
+#include "workspace/core/controller.h"
 
 using namespace trelon;
 
@@ -27,7 +27,7 @@ TEST_F(ProgramWorkspaceTest, ActivationKeepsTheKindReadBeforeAFailingStep) {
         makeDb(fixture::Options{.kind = c.kind});
         if (*c.sql) open()->execScript(QString::fromUtf8(c.sql));
         messages.clear();
-        const std::unique_ptr<ws::Workspace> w = makeProgramWorkspace();
+        const std::unique_ptr<ws::Workspace> w = std::make_unique<ws::Workspace>();
         EXPECT_EQ(w->activate(), c.ok);
         EXPECT_EQ(w->typeDB(), c.typeDB);
         EXPECT_EQ(messages.messages().size(), c.ok ? 0u : 1u);
@@ -52,7 +52,7 @@ TEST_F(ProgramWorkspaceTest, ADamagedDatabaseIsLeftAloneUntilItIsReplaced) {
 
     dm.connect();
     ASSERT_FALSE(dm.checkIntegrity());
-    const std::unique_ptr<ws::Workspace> w = makeProgramWorkspace();
+    const std::unique_ptr<ws::Workspace> w = std::make_unique<ws::Workspace>();
     EXPECT_FALSE(w->activate());
     EXPECT_TRUE(messages.messages().empty()) << "start-up named the damage already";
     EXPECT_TRUE(w->organisations().empty());

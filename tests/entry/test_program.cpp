@@ -1,5 +1,5 @@
 // The real program, started as a user would start it from a fresh program folder.
-#include "apptest.h"
+#include "tests/app/apptest.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,7 +1,0 @@
-#include "programworkspace.h"
-
-namespace trelon {
-
-std::unique_ptr<ws::Workspace> makeProgramWorkspace() { return std::make_unique<ws::Workspace>(); }
-
-}  // namespace trelon
