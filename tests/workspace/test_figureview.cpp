@@ -32,6 +32,7 @@ QImage drawn(QAbstractItemDelegate* delegate, QStandardItemModel& model, int poi
     QFont f = view.font();
     f.setPointSize(pointSize);
     view.setFont(f);
+    delegate->setParent(&view);  // the view does not own its delegate
     view.setItemDelegate(delegate);
     view.setModel(&model);
     view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + rowPadding);
