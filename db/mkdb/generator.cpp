@@ -2,6 +2,7 @@
 
 #include "platform/db.h"
 #include "platform/numbers.h"
+#include "platform/sections.h"
 
 #include <QDir>
 #include <QFile>
@@ -273,25 +274,10 @@ void insertLocks(db::Connection& c, const CsvFile& file, Origins& origins) {
     }
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Pins of the layout.
-
-const std::set<int>& builtSections() {
-    static const std::set<int> s = {1,  3,  5,  6,  7,  13, 14, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
-                                    29, 30, 31, 32, 33, 34, 35, 36, 38, 39, 40, 41, 42, 43};
-    return s;
-}
-
-const std::set<int>& appendixSections() {
-    static const std::set<int> s = {19, 23, 24, 25, 32, 33, 34, 39};
-    return s;
-}
-
-struct PrintedSection {
-    int section;
-    int lastColumn;
-    int rows;
-};
 
 // Rows and last printed column of every section with fixed rows.
 const std::vector<PrintedSection>& printedSections() {
@@ -305,6 +291,8 @@ const std::vector<PrintedSection>& printedSections() {
     };
     return t;
 }
+
+namespace {
 
 struct CellSpan {
     int section;
@@ -410,7 +398,7 @@ void checkSections(db::Connection& c) {
     while (q.next()) {
         const int s = q.value(1).toInt();
         const bool built = q.value(2).toInt() == 2;
-        if (built != (builtSections().count(s) > 0)) {
+        if (built != section::isBuilt(s)) {
             fail(QStringLiteral("%1: раздел %2: ID_TYPE %3 не соответствует виду раздела")
                      .arg(rowName(t, q.value(0).toLongLong())).arg(s).arg(q.value(2).toInt()));
         }
@@ -420,14 +408,14 @@ void checkSections(db::Connection& c) {
         }
     }
     const QString a = QStringLiteral("T_SECTION_Appendix");
-    for (int s : appendixSections()) {
+    for (int s : section::WithAppendix) {
         expect(count(c, QStringLiteral("SELECT count(*) FROM T_SECTION_Appendix WHERE ID_FORM = 18 AND ID_SECTION = ?1 AND ID_TYPE = 2"),
                      {s}) == 1,
                a, QStringLiteral("нет приложения раздела %1 с ID_TYPE 2").arg(s));
     }
     db::Query qa = c.prepare(QStringLiteral("SELECT rowid, ID_SECTION FROM T_SECTION_Appendix WHERE ID_FORM = 18 AND ID_TYPE = 2"));
     while (qa.next()) {
-        if (!appendixSections().count(qa.value(1).toInt())) {
+        if (!section::hasAppendix(qa.value(1).toInt())) {
             fail(QStringLiteral("%1: раздел %2 не имеет приложения").arg(rowName(a, qa.value(0).toLongLong())).arg(qa.value(1).toInt()));
         }
     }
@@ -605,7 +593,7 @@ void checkRuleCells(db::Connection& c) {
         const QString what = QStringLiteral("раздел %1: ячейка строки %2 графы %3, которую читают правила контроля").arg(s).arg(r).arg(col);
         const CellPlace p = placeOf(c, s, r, col);
         if (!p.problem.isEmpty()) fail(QStringLiteral("T_FORM_ROW/T_FORM_COL: %1: %2").arg(what, p.problem));
-        if (!builtSections().count(s) || crossed.count({s, r, col})) return;  // designed grids lock in the program
+        if (!section::isBuilt(s) || crossed.count({s, r, col})) return;  // designed grids lock in the program
         const LockState l = lockOf(c, s, r, p.position);
         if (l.plain) fail(QStringLiteral("T_Cell_ReadOnly: %1, закрыта").arg(what));
         if (l.ordStatus == 1) fail(QStringLiteral("T_Cell_ReadOnly_ORD: %1, отмечена X").arg(what));

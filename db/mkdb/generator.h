@@ -71,4 +71,13 @@ struct QueryContract {
 };
 const std::vector<QueryContract>& queryContracts();
 
+// Pins of the printed sections: rows 1..rows and columns 3..lastColumn of every
+// section with fixed rows, checked against the layout the sources give.
+struct PrintedSection {
+    int section;
+    int lastColumn;
+    int rows;
+};
+const std::vector<PrintedSection>& printedSections();
+
 }  // namespace trelon::mkdb

@@ -5,6 +5,7 @@
 #include "reports/report.h"
 
 #include <span>
+#include <vector>
 
 namespace trelon::db {
 class Connection;
@@ -20,8 +21,10 @@ struct SectionLayout {
     int lastColumn;
     int rows;
 };
-std::span<const SectionLayout> formSections();  // sections 1 to 40 of the form printout
-std::span<const SectionLayout> dopSections();   // sections 41 to 44
+// The printed sections as the database's layout holds them: those of the
+// form printout (1.1 to 6.2) and those of the additional one (from 7.1 доп.).
+std::vector<SectionLayout> formSections(db::Connection& c, int form = FormId);
+std::vector<SectionLayout> dopSections(db::Connection& c, int form = FormId);
 
 inline const QString FormTemplate = QStringLiteral("1-trelon.fr3");
 inline const QString DopTemplate = QStringLiteral("1-trelon_dop.fr3");

@@ -1,19 +1,12 @@
 #include "workspace/core/sections.h"
 
-#include <algorithm>
+#include "platform/sections.h"
 
 namespace trelon::ws {
 
-namespace {
-bool in(int s, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), s) != list.end(); }
-}  // namespace
+bool isBuiltSection(int s) { return section::isBuilt(s); }
 
-bool isBuiltSection(int s) {
-    return s == 1 || s == 3 || s == 5 || s == 6 || s == 7 || s == 13 || s == 14 || (s >= 18 && s <= 36) ||
-           (s >= 38 && s <= 43);
-}
-
-bool hasAppendixGrid(int s) { return in(s, {19, 23, 24, 25, 32, 33, 34, 39}); }
+bool hasAppendixGrid(int s) { return section::hasAppendix(s); }
 
 bool isClassifierSection(int s) { return (s >= 8 && s <= 12) || (s >= 15 && s <= 17) || s == 37; }
 
