@@ -2,6 +2,7 @@
 // What the printouts of the form hand their templates: the cell variables of
 // the fixed rows, the title-page variables, the breakdown datasets and the
 // digest barcodes. GUI-free; the window only shows the result.
+#include "platform/form.h"
 #include "reports/report.h"
 
 #include <span>
@@ -13,7 +14,7 @@ class Connection;
 
 namespace trelon::printouts {
 
-inline constexpr int FormId = 18;
+inline constexpr int FormId = CurFormID;
 
 // A printed section of a fixed-row layout: columns 3..lastColumn, rows 1..rows.
 struct SectionLayout {
