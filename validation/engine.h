@@ -9,6 +9,7 @@
 //   evaluate({id, 18}, fixed, loadedSpecialityRows, [&](const ErrorRow& e) { rows.push_back(e); });
 // A value that is no number raises DataError; the rows already given to the
 // sink stay with the caller.
+#include "platform/error.h"
 #include "platform/form.h"
 
 #include <QString>
@@ -68,13 +69,9 @@ struct Organisation {
 };
 
 // A rule read a value that is no number. The run ends; rows already written stay.
-class DataError : public std::runtime_error {
+class DataError : public TextError {
 public:
-    explicit DataError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
+    using TextError::TextError;
 };
 
 using ErrorSink = std::function<void(const ErrorRow&)>;

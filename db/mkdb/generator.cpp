@@ -28,7 +28,7 @@ namespace {
 
 QString readText(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) fail(QStringLiteral("%1: файл не читается: %2").arg(path, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("%1: файл не читается: %2").arg(path, f.errorString()));
     return QString::fromUtf8(f.readAll());
 }
 
@@ -912,7 +912,7 @@ void build(const Sources& sources, const Options& options, const QString& outPat
         }
         // rename() replaces an earlier file in one step.
         if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(outPath).constData()) != 0) {
-            fail(QStringLiteral("%1: файл не записан: %2").arg(outPath, QString::fromLocal8Bit(std::strerror(errno))));
+            throw FileError(QStringLiteral("%1: файл не записан: %2").arg(outPath, QString::fromLocal8Bit(std::strerror(errno))));
         }
     } catch (...) {
         QFile::remove(tmp);

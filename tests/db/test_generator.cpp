@@ -88,7 +88,7 @@ protected:
     QString buildError(const QString& out) {
         try {
             mkdb::build(mkdb::loadSources(src()), mkdb::Options(), out);
-        } catch (const db::Error& e) {
+        } catch (const TextError& e) {
             return e.text();
         }
         return {};
@@ -297,9 +297,25 @@ TEST(CsvTest, FieldsQuotesLineBreaksAndLineNumbers) {
         try {
             mkdb::parseCsv(QStringLiteral("t.csv"), b.text);
             ADD_FAILURE() << "accepted: " << b.text.toStdString();
-        } catch (const db::Error& e) {
+        } catch (const mkdb::CsvError& e) {
             EXPECT_TRUE(e.text().startsWith(b.message)) << e.text().toStdString();
         }
+    }
+}
+
+// A source that cannot be read or is no CSV is told apart from a database failure.
+TEST_F(BrokenSourcesTest, UnreadableAndMisencodedSourcesAreNoDatabaseErrors) {
+    writeFile(QStringLiteral("latin1.csv"), QByteArray("A\n\xE9\n"));
+    EXPECT_THROW(mkdb::readCsv(path(QStringLiteral("none.csv"))), FileError);
+    EXPECT_THROW(mkdb::readCsv(path(QStringLiteral("latin1.csv"))), mkdb::CsvError);
+    QFile::remove(src() + QStringLiteral("/schema.sql"));
+    EXPECT_THROW(mkdb::loadSources(src()), FileError);
+    try {
+        mkdb::readCsv(path(QStringLiteral("latin1.csv")));
+    } catch (const db::Error&) {
+        ADD_FAILURE() << "a database error";
+    } catch (const TextError& e) {
+        EXPECT_TRUE(e.text().endsWith(QStringLiteral(":0: файл не в кодировке UTF-8"))) << e.text().toStdString();
     }
 }
 
