@@ -11,6 +11,7 @@
 // sink stay with the caller.
 #include "platform/error.h"
 #include "platform/form.h"
+#include "platform/sections.h"
 
 #include <QString>
 
@@ -24,7 +25,7 @@ namespace trelon::validation {
 
 inline constexpr int kFirstColumn = 3;   // GR3
 inline constexpr int kLastColumn = 34;   // GR34
-inline constexpr int kSpecialitySection = 8;
+inline constexpr int kSpecialitySection = section::S2_4_1;
 
 // One figure row of T_DATA: a fixed or total row (dicVal 0) or a speciality
 // row of section 8 (dicVal the classifier entry, kodName its code and name).

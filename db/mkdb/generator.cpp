@@ -385,7 +385,7 @@ qint64 count(db::Connection& c, const QString& sql, const QVariantList& values =
 
 void checkSections(db::Connection& c) {
     const QString t = QStringLiteral("T_SECTION");
-    for (int s = 1; s <= 44; ++s) {
+    for (int s = 1; s <= section::Count; ++s) {
         expect(count(c, QStringLiteral("SELECT count(*) FROM T_SECTION WHERE ID_SECTION = ?1 AND ID_FORM = :ID_FORM"),
                      {s}) == 1,
                t, QStringLiteral("нет раздела %1 формы 18").arg(s));
@@ -400,7 +400,7 @@ void checkSections(db::Connection& c) {
             fail(QStringLiteral("%1: раздел %2: ID_TYPE %3 не соответствует виду раздела")
                      .arg(rowName(t, q.value(0).toLongLong())).arg(s).arg(q.value(2).toInt()));
         }
-        if (q.value(3).toInt() == 1 && (s == 2 || s == 4 || s == 44)) {
+        if (q.value(3).toInt() == 1 && (s == section::S1_2 || s == section::S1_4 || s == section::S7_4_DOP)) {
             fail(QStringLiteral("%1: раздел %2 не может быть обязательным (InRep): его данных нет в T_DATA")
                      .arg(rowName(t, q.value(0).toLongLong())).arg(s));
         }
@@ -446,8 +446,8 @@ void checkColumns(db::Connection& c, const QString& table, bool appendix) {
         const int type = q.value(3).toInt();
         const QString field = q.value(4).toString();
         const int gr = grNumber(field);
-        const int maxGr = s == 44 ? 9 : appendix ? 28 : 34;
-        const int minGr = s == 44 ? 4 : 3;
+        const int maxGr = s == section::S7_4_DOP ? 9 : appendix ? 28 : 34;
+        const int minGr = s == section::S7_4_DOP ? 4 : 3;
         auto bad = [&](const QString& rule) {
             fail(QStringLiteral("%1: раздел %2, столбец %3 (%4): %5")
                      .arg(rowName(table, rowid)).arg(s).arg(q.value(2).toInt()).arg(field, rule));
@@ -513,7 +513,7 @@ void checkRows(db::Connection& c) {
                where + QStringLiteral(": последняя графа должна быть %1, есть %2")
                            .arg(p.lastColumn).arg(std::max(lastMain, lastAppendix)));
     }
-    for (int s : {2, 4}) {
+    for (int s : {section::S1_2, section::S1_4}) {
         expect(count(c, QStringLiteral("SELECT count(*) FROM T_FORM_ROW WHERE ID_SECTION = ?1 AND ID_FORM = :ID_FORM"), {s}) == 0, t,
                QStringLiteral("раздел %1 ведётся списком и не имеет строк").arg(s));
     }

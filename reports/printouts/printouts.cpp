@@ -33,7 +33,9 @@ std::vector<SectionLayout> layoutOf(db::Connection& c, int form, int first, int 
 }
 
 // Breakdown datasets of the form printout, in the order they are opened.
-constexpr std::array<int, 11> kFormSpec{2, 4, 8, 9, 10, 11, 12, 15, 16, 17, 37};
+constexpr std::array<int, 11> kFormSpec{section::S1_2,   section::S1_4,   section::S2_4_1, section::S2_4_2,
+                                        section::S2_4_3, section::S2_4_4, section::S2_4_5, section::S2_5_1,
+                                        section::S2_5_2, section::S2_5_3, section::S5_5};
 
 void addCommon(db::Connection& c, report::ReportInput& in, qint64 org, int form, int barcodes) {
     in.variables.set(QStringLiteral("Report_Type"), QString());
@@ -135,7 +137,7 @@ report::ReportInput formInput(db::Connection& c, qint64 organisation, int form) 
 report::ReportInput dopInput(db::Connection& c, qint64 organisation, int form) {
     report::ReportInput in;
     addReport(c, in, QStringLiteral("Q_Report_Dop"), organisation, form);
-    addSpec(c, in, organisation, form, 44);
+    addSpec(c, in, organisation, form, section::S7_4_DOP);
     addCellVariables(c, QStringLiteral("Q_Report_DOP"), organisation, form, dopSections(c, form), in.variables);
     addCommon(c, in, organisation, form, DopBarcodes);
     return in;

@@ -1,5 +1,7 @@
 #include "workspace/designed/core/designedgrids.h"
 
+#include "platform/sections.h"
+
 #include "workspace/core/numericentry.h"
 #include "workspace/core/plans.h"
 
@@ -333,8 +335,8 @@ DesignedGrid breakdownGrid(int section, int subPage, const char* name, std::vect
     d.grid.columns.push_back(
         column(1, QStringLiteral("Dic_Val_Name"), QString::fromUtf8(sc.nameTitle), 250, true, Align::Left));
     addValueColumns(d.grid, section, sc.first, sc.last);
-    d.grid.frozenColumns = section == 10 ? 0 : 1;
-    d.footer = section >= 8 && section <= 12;
+    d.grid.frozenColumns = section == section::S2_4_3 ? 0 : 1;
+    d.footer = section >= section::S2_4_1 && section <= section::S2_4_5;
     d.footerX = std::move(footerX);
     applyBreakdownFormats(d.grid, section);
     return d;
@@ -349,7 +351,7 @@ std::vector<int> span(std::initializer_list<Range> r) {
 }
 
 void addRowColumns(GridDef& g, int section) {
-    const bool named = section >= 8 && section <= 11;
+    const bool named = section >= section::S2_4_1 && section <= section::S2_4_4;
     g.columns.push_back(column(1, QStringLiteral("ID_ROW_NAME"),
                                named ? QStringLiteral("Наименование показателей|1") : QStringLiteral(" |1"), 300,
                                true, Align::Left));
@@ -368,7 +370,7 @@ DesignedGrid totalGrid(int section, int subPage, const char* name, GridKind kind
     d.grid.appendix = kind == GridKind::Appendix;
     addRowColumns(d.grid, section);
     if (kind == GridKind::Appendix) {
-        const int col = section == 15 ? 5 : 4;
+        const int col = section == section::S2_5_1 ? 5 : 4;
         addValueColumns(d.grid, section, col, col, false);
     } else {
         addValueColumns(d.grid, section, sc.first, sc.last);
@@ -416,7 +418,7 @@ DesignedTab tab(int section, const char* title, std::vector<DesignedSubPage> pag
     DesignedTab t;
     t.section = section;
     t.title = QString::fromUtf8(title);
-    t.formOfStudy = section >= 8 && section <= 12;
+    t.formOfStudy = section >= section::S2_4_1 && section <= section::S2_4_5;
     t.pageControl = QString::fromLatin1(pc);
     t.subPages = std::move(pages);
     t.footnote = QString::fromUtf8(footnote);
@@ -526,15 +528,15 @@ std::vector<DesignedTab> makeTabs() {
                     "PC_5_5"));
     for (auto& t : v) {
         DesignedSubPage& last = t.subPages.back();
-        last.rowCaption = sectionLabel(t.section == 8    ? "2.4.1"
-                                       : t.section == 9  ? "2.4.2"
-                                       : t.section == 10 ? "2.4.3"
-                                       : t.section == 11 ? "2.4.4"
-                                       : t.section == 12 ? "2.4.5"
-                                       : t.section == 15 ? "2.5.1"
-                                       : t.section == 16 ? "2.5.2"
-                                       : t.section == 17 ? "2.5.3"
-                                                         : "5.5");
+        last.rowCaption = sectionLabel(t.section == section::S2_4_1 ? "2.4.1"
+                                       : t.section == section::S2_4_2 ? "2.4.2"
+                                       : t.section == section::S2_4_3 ? "2.4.3"
+                                       : t.section == section::S2_4_4 ? "2.4.4"
+                                       : t.section == section::S2_4_5 ? "2.4.5"
+                                       : t.section == section::S2_5_1 ? "2.5.1"
+                                       : t.section == section::S2_5_2 ? "2.5.2"
+                                       : t.section == section::S2_5_3 ? "2.5.3"
+                                                                       : "5.5");
     }
     return v;
 }
