@@ -1,7 +1,5 @@
 #include "workspace/core/sections.h"
 
-#include "platform/sections.h"
-
 namespace trelon::ws {
 
 using namespace section;
