@@ -9,6 +9,8 @@
 #include "workspace/core/orgtree.h"
 #include "workspace/core/plans.h"
 
+#include <QObject>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,8 +18,9 @@
 namespace trelon::ws {
 
 // Works on the data module DM: its connection, its shared datasets and its
-// activation.
-class Workspace {
+// activation. Tells the windows through its signals.
+class Workspace : public QObject {
+    Q_OBJECT
 public:
     using ConnectionFn = std::function<db::Connection&()>;
     // The data module's connection and activation (activateDatabase on DM),
@@ -26,12 +29,7 @@ public:
     // activate reconnects and returns the kind of database (0 head
     // organisation's, 1 branch's), throwing on failure; disconnect closes.
     Workspace(ConnectionFn connection, std::function<int()> activate, std::function<void()> disconnect);
-    ~Workspace();
-
-    // Hooks of the window.
-    std::function<void()> commitEditors;  // commit open cell editors into their grids
-    std::function<void()> aboutToUnload;  // the datasets are about to be replaced
-    std::function<void()> loaded;         // a load ended (also a failed one)
+    ~Workspace() override;
 
     // The connection every query of the workspace runs on.
     db::Connection& connection() const { return conn(); }
@@ -95,6 +93,16 @@ public:
     // FormClose: post, then disconnect. False (and still connected) when a
     // post was refused.
     bool close();
+
+signals:
+    // Before anything is posted: every listener commits its open cell
+    // editors into their grids now (direct connections only; a db::Error
+    // thrown here is reported as a refused post).
+    void commitEditorsRequested();
+    // The datasets are about to be replaced.
+    void aboutToUnload();
+    // A load ended (also a failed one).
+    void loaded();
 
 private:
     db::Connection& conn() const { return connection_ ? connection_() : DM->DBConn(); }

@@ -12,6 +12,7 @@
 #include "app/dm.h"
 #include "reports/report_view.h"
 
+#include "workspace/ui/headingpanel.h"
 #include "workspace/ui/lazytabs.h"
 #include "platform/messages.h"
 #include "workspace/ui/orgchooser.h"
@@ -84,23 +85,13 @@ const DopHeading kDopHeadings[] = {
 
 }  // namespace
 
-QFrame* headingPanel(QWidget* parent, const QString& objectName) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(objectName);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* pl = new QVBoxLayout(panel);
-    pl->setContentsMargins(4, 2, 4, 2);
-    pl->setSpacing(0);
-    return panel;
-}
-
 TfrmData::TfrmData(QWidget* parent) : TfrmData(std::make_unique<Workspace>(), parent) {}
 
 TfrmData::TfrmData(std::unique_ptr<Workspace> workspace, QWidget* parent)
     : QMainWindow(parent), ws_(std::move(workspace)) {
     setObjectName(QStringLiteral("frmData"));
     resize(1000, 700);
-    ws_->aboutToUnload = [this] {
+    connect(ws_.get(), &Workspace::aboutToUnload, this, [this] {
         for (auto* v : loadedViews()) v->rememberCursor();
         // Only the grids that show rows change; the others stay as they are.
         for (auto* m : models_) {
@@ -110,20 +101,19 @@ TfrmData::TfrmData(std::unique_ptr<Workspace> workspace, QWidget* parent)
             if (d.view->figureModel()->grid()->recordSet()) d.view->figureModel()->detach();
             d.view->figureModel()->grid()->bind(nullptr, 0);
         }
-    };
-    ws_->loaded = [this] { afterLoad(); };
-    ws_->commitEditors = [this] {
+    });
+    connect(ws_.get(), &Workspace::loaded, this, [this] { afterLoad(); });
+    connect(ws_.get(), &Workspace::commitEditorsRequested, this, [this] {
         for (auto* v : loadedViews()) v->commitActiveEditor();
-    };
+    }, Qt::DirectConnection);
     buildWindow();
     qApp->installEventFilter(this);
 }
 
 TfrmData::~TfrmData() {
     qApp->removeEventFilter(this);
-    ws_->aboutToUnload = nullptr;
-    ws_->loaded = nullptr;
-    ws_->commitEditors = nullptr;
+    // Nothing the workspace tells from here on reaches the window or its tabs.
+    ws_->disconnect();
     for (const auto& d : designed_) disconnect(d.view, nullptr, this, nullptr);
     designed_.clear();
     // The grids go while the workspace that holds their data still exists.

@@ -2,7 +2,9 @@
 
 #include "workspace/designed/core/designedgrids.h"
 #include "app/dm.h"
-#include "workspace/ui/frmdata.h"
+#include "workspace/designed/ui/designedhost.h"
+#include "workspace/ui/figureview.h"
+#include "workspace/ui/headingpanel.h"
 #include "workspace/ui/lazytabs.h"
 #include "platform/messages.h"
 #include "workspace/core/numericentry.h"
@@ -287,37 +289,33 @@ ListView* listView(QWidget* parent, const QString& name, ListModel* model, bool 
 // Everything the designed sheets of one window hold.
 class DesignedTabs : public QObject {
 public:
-    explicit DesignedTabs(TfrmData& w) : QObject(&w), w_(w) {
+    explicit DesignedTabs(DesignedHost& w) : QObject(w.hostWidget()), w_(w) {
         setObjectName(QStringLiteral("DesignedTabs"));
-        menu_ = new QMenu(&w);
+        menu_ = new QMenu(w.hostWidget());
         menu_->setObjectName(QStringLiteral("EditButtonPopup"));
         auto* add = menu_->addAction(QStringLiteral("Добавить запись"));
         add->setObjectName(QStringLiteral("AddNewRec"));
-        add->setIcon(w.style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+        add->setIcon(w.hostWidget()->style()->standardIcon(QStyle::SP_FileDialogNewFolder));
         auto* del = menu_->addAction(QStringLiteral("Удалить запись"));
         del->setObjectName(QStringLiteral("DelRec"));
-        del->setIcon(w.style()->standardIcon(QStyle::SP_TrashIcon));
+        del->setIcon(w.hostWidget()->style()->standardIcon(QStyle::SP_TrashIcon));
         connect(add, &QAction::triggered, this, [this] { guarded([this] { AddNewRecClick(); }); });
         connect(del, &QAction::triggered, this, [this] { guarded([this] { DelRecClick(); }); });
         // After every load of the window the list grids show their sets anew.
-        auto previous = w.workspace().loaded;
-        w.workspace().loaded = [this, previous] {
-            if (previous) previous();
+        connect(&w.workspace(), &Workspace::loaded, this, [this] {
             // A reconnect reopens the branch list with branches: show the open sub-page's kind again.
             if (filPages_ && filPages_->currentIndex() != 0 && ws().loadedPlan().section == 2) {
                 if (db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL)) guarded([&] { showListFil(*rs, filPages_->currentIndex()); });
             }
             for (auto* m : lists_) m->reset();
-        };
-        auto commit = w.workspace().commitEditors;
-        w.workspace().commitEditors = [this, commit] {
-            if (commit) commit();
+        });
+        connect(&w.workspace(), &Workspace::commitEditorsRequested, this, [this] {
             for (auto* v : listViews_) v->commitActiveEditor();
-        };
+        }, Qt::DirectConnection);
     }
 
-    static DesignedTabs& of(TfrmData& w) {
-        if (auto* d = w.findChild<DesignedTabs*>(QStringLiteral("DesignedTabs"), Qt::FindDirectChildrenOnly)) return *d;
+    static DesignedTabs& of(DesignedHost& w) {
+        if (auto* d = w.hostWidget()->findChild<DesignedTabs*>(QStringLiteral("DesignedTabs"), Qt::FindDirectChildrenOnly)) return *d;
         return *new DesignedTabs(w);
     }
 
@@ -500,7 +498,7 @@ private:
         listViews_.push_back(v);
         connect(qApp, &QApplication::focusChanged, v, [this, v](QWidget* old, QWidget* now) {
             const auto inside = [v](QWidget* x) { return x && (x == v || v->isAncestorOf(x)); };
-            if (inside(old) && !inside(now)) QTimer::singleShot(0, &w_, [this] { w_.CheckBrowse(); });
+            if (inside(old) && !inside(now)) QTimer::singleShot(0, w_.hostWidget(), [this] { w_.CheckBrowse(); });
         });
         return v;
     }
@@ -771,10 +769,10 @@ private:
         if (loaded.section != tag || !view || !rows || !rows->isOpen()) return;
         auto shown = [view] { view->figureModel()->attach(); };
         if (launcher()) {
-            launcher()(&w_, p, tag, loaded.subPage);
+            launcher()(w_.hostWidget(), p, tag, loaded.subPage);
         } else {
             // The picker appends the chosen entries to the breakdown rows of the loaded sub-page.
-            pickers::showPicker(&w_, DM->DBConn(), tag, loaded.subPage,
+            pickers::showPicker(w_.hostWidget(), DM->DBConn(), tag, loaded.subPage,
                                 {ws().loadedOrganisation(), kFormId, loaded.vo}, *rows, shown);
         }
         shown();
@@ -789,7 +787,7 @@ private:
         if (deleteBreakdownRow(rs, tag, ws().carriedOver(), editorOpen)) view->figureModel()->attach();
     }
 
-    TfrmData& w_;
+    DesignedHost& w_;
     QMenu* menu_ = nullptr;
     std::map<std::pair<int, int>, FigureTableView*> breakdownViews_;  // by section and sub-page
     std::vector<std::unique_ptr<FigureGrid>> grids_;
@@ -800,7 +798,7 @@ private:
 
 }  // namespace
 
-void fillDesignedPage(TfrmData& w, QWidget* page, int section) { DesignedTabs::of(w).fill(page, section); }
+void fillDesignedPage(DesignedHost& w, QWidget* page, int section) { DesignedTabs::of(w).fill(page, section); }
 
 PickerLauncher setPickerLauncher(PickerLauncher l) {
     PickerLauncher previous = std::move(launcher());

@@ -8,15 +8,13 @@
 
 #include <functional>
 
-namespace trelon::ws {
-class TfrmData;
-}
-
 namespace trelon::ws::designed {
+
+class DesignedHost;
 
 // Fills the designed sheet of `section` (2, 4, 8 to 12, 15 to 17, 37, 44);
 // other sections are left as they are.
-void fillDesignedPage(TfrmData& window, QWidget* page, int section);
+void fillDesignedPage(DesignedHost& host, QWidget* page, int section);
 
 // Opens the classifier picker of a breakdown sub-page modally; it appends
 // the chosen entries to the breakdown rows while it is open.
