@@ -3,6 +3,7 @@
 // datasets shared by the windows, and decides at start-up which window opens.
 // GUI-free.
 #include "platform/db.h"
+#include "platform/seam.h"
 
 #include <functional>
 #include <memory>
@@ -96,7 +97,6 @@ struct WindowFactory {
     std::function<bool()> mainWindow;        // TfrmData
     std::function<bool()> branchNameDialog;  // TfrmAddFil
 };
-void setWindowFactory(WindowFactory f);
-const WindowFactory& windowFactory();
+Seam<WindowFactory>& windowFactory();
 
 }  // namespace trelon

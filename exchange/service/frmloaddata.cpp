@@ -19,15 +19,15 @@ namespace trelon::service {
 
 TfrmLoadData* frmLoadData = nullptr;
 
-namespace {
-
-FileChooser& chooserSlot() {
-    static FileChooser chooser;
+Seam<FileChooser>& fileChooser() {
+    static Seam<FileChooser> chooser;
     return chooser;
 }
 
+namespace {
+
 QString chooseFile(QWidget* parent, const QString& fileName, const QString& filter) {
-    if (const FileChooser& c = chooserSlot()) return c(parent, fileName, filter);
+    if (const FileChooser& c = fileChooser().get()) return c(parent, fileName, filter);
     return QFileDialog::getOpenFileName(parent, QString(), paths::programFolder() + QLatin1Char('/') + fileName, filter);
 }
 
@@ -57,8 +57,6 @@ QString shownValue(const QVariant& v, bool date) {
 }
 
 }  // namespace
-
-void setFileChooser(FileChooser chooser) { chooserSlot() = std::move(chooser); }
 
 TfrmLoadData::TfrmLoadData(qint64 headId, std::function<void()> afterClose, QWidget* parent)
     : QDialog(parent), logic_(std::make_unique<LoadData>(headId)) {

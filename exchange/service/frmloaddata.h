@@ -3,6 +3,7 @@
 // start from a file dialog.
 #include "exchange/service/backup.h"
 #include "exchange/service/branchmerge.h"
+#include "platform/seam.h"
 
 #include <QDialog>
 
@@ -16,10 +17,9 @@ class QTableWidget;
 namespace trelon::service {
 
 // The file dialogs (OpenDialog1): parent, proposed file name, filter; the
-// chosen path or an empty text. Tests replace it; an empty chooser restores
-// the real dialog.
+// chosen path or an empty text. Tests replace it; empty: the real dialog.
 using FileChooser = std::function<QString(QWidget* parent, const QString& fileName, const QString& filter)>;
-void setFileChooser(FileChooser chooser);
+Seam<FileChooser>& fileChooser();
 
 class TfrmLoadData : public QDialog {
     Q_OBJECT

@@ -118,7 +118,7 @@ Database& database(Figures kind) {
 
 // Messages are not shown; the orientation question is answered OK.
 struct Quiet {
-    Quiet() { msg::setHandler([](const msg::Message&) { return msg::Answer::Ok; }); }
+    Quiet() { msg::handler().set([](const msg::Message&) { return msg::Answer::Ok; }); }
 };
 
 struct Outcome {

@@ -41,10 +41,8 @@ protected:
                                   "(1000, 1000, 'Университет', ?1), (1001, 1000, 'Филиал', 0)"),
                    {p1}, QSize(1280, 860));
     }
-    void TearDown() override {
-        setPickerLauncher({});
-        MainWindowTest::TearDown();
-    }
+    // Whatever launcher a test installs goes with it.
+    const Seam<PickerLauncher>::Override launcher_{pickerLauncher(), {}};
     QVariant total(int section, int vo, int row, int col) {
         return stored(QStringLiteral("SELECT GR%1 FROM T_DATA WHERE ID = 1000 AND ID_VO = ?1 AND ID_SECTION = ?2 AND "
                                      "ID_ROW = ?3 AND DIC_VAL = 0")
@@ -62,7 +60,7 @@ protected:
     FigureTableView* grid(int section, const QString& name) { return page(section)->findChild<FigureTableView*>(name); }
     // A picker stand-in that appends the given classifier entries to the breakdown rows.
     void pickEntries(std::vector<int> entries) {
-        setPickerLauncher([this, entries](QWidget*, Picker, int, int) {
+        pickerLauncher().set([this, entries](QWidget*, Picker, int, int) {
             const LoadPlan& p = w->workspace().loadedPlan();
             db::RecordSet* rs = w->workspace().dataset(Dataset::DataR);
             for (int e : entries) {
@@ -73,7 +71,7 @@ protected:
     }
     // "Добавить запись" with the real picker: `user` acts in it, then it closes.
     void addThroughPicker(const std::function<void(pickers::PickerDialog&)>& user) {
-        setPickerLauncher({});
+        pickerLauncher().set({});
         QTimer::singleShot(0, [&] {
             auto* d = qobject_cast<pickers::PickerDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
@@ -294,7 +292,7 @@ TEST_F(DesignedTabsTest, CarriedOverDataRefusesRowCommandsOutsideTheScienceSecti
     openTab(9);
     openSubPage(9, 0);
     bool opened = false;
-    setPickerLauncher([&](QWidget*, Picker p, int, int) {
+    pickerLauncher().set([&](QWidget*, Picker p, int, int) {
         opened = true;
         EXPECT_EQ(p, Picker::Science);
     });

@@ -391,18 +391,12 @@ TEST_F(DetailsWindowTest, MainWindowForgetsADeletedBranchAfterClosing) {
 
 class OpenerTest : public TempDirTest {
 protected:
-    void SetUp() override {
-        previous_ = setUrlOpener([this](const QUrl& u) {
-            opened_ << u;
-            return true;
-        });
-    }
-    void TearDown() override {
-        setUrlOpener(previous_);
-        paths::setProgramFolderOverride(QString());
-    }
-    UrlOpener previous_;
+    void TearDown() override { paths::setProgramFolderOverride(QString()); }
     QList<QUrl> opened_;
+    const Seam<UrlOpener>::Override opener_{urlOpener(), [this](const QUrl& u) {
+                                                opened_ << u;
+                                                return true;
+                                            }};
 };
 
 TEST_F(OpenerTest, AboutBoxShowsTheVersionAndOpensItsLinks) {

@@ -92,7 +92,7 @@ Setup& setup() {
 // Questions are answered Yes, notices go unseen.
 struct AnswerYes {
     AnswerYes() {
-        msg::setHandler([](const msg::Message& m) { return m.buttons == msg::Buttons::YesNo ? msg::Answer::Yes : msg::Answer::Ok; });
+        msg::handler().set([](const msg::Message& m) { return m.buttons == msg::Buttons::YesNo ? msg::Answer::Yes : msg::Answer::Ok; });
     }
 };
 

@@ -99,14 +99,15 @@ TEST_F(Form1Test, InstallingEndsIdleWithTheButtonOff) {
     // The bar is reset and hidden before the success message shows.
     bool barShownAtMessage = true;
     int valueAtMessage = -1;
-    msg::Handler recorder;
-    recorder = msg::setHandler([&](const msg::Message& m) {
-        barShownAtMessage = bar->isVisible();
-        valueAtMessage = bar->value();
-        return recorder(m);
-    });
-    find<QPushButton>("Button1")->click();
-    msg::setHandler(recorder);
+    {
+        const msg::Handler recorder = msg::handler().get();
+        const Seam<msg::Handler>::Override watch(msg::handler(), [&](const msg::Message& m) {
+            barShownAtMessage = bar->isVisible();
+            valueAtMessage = bar->value();
+            return recorder(m);
+        });
+        find<QPushButton>("Button1")->click();
+    }
     EXPECT_FALSE(barShownAtMessage);
     EXPECT_EQ(valueAtMessage, 0);
     ASSERT_EQ(messages_.messages().size(), 1u);

@@ -37,11 +37,6 @@ namespace trelon::ws::designed {
 
 namespace {
 
-PickerLauncher& launcher() {
-    static PickerLauncher l;
-    return l;
-}
-
 using msg::guarded;
 
 QLabel* label(QWidget* parent, const QString& text, Qt::Alignment align, bool bold = false) {
@@ -768,8 +763,8 @@ private:
         FigureTableView* view = loadedBreakdown();
         if (loaded.section != tag || !view || !rows || !rows->isOpen()) return;
         auto shown = [view] { view->figureModel()->attach(); };
-        if (launcher()) {
-            launcher()(w_.hostWidget(), p, tag, loaded.subPage);
+        if (const PickerLauncher& launch = pickerLauncher().get()) {
+            launch(w_.hostWidget(), p, tag, loaded.subPage);
         } else {
             // The picker appends the chosen entries to the breakdown rows of the loaded sub-page.
             pickers::showPicker(w_.hostWidget(), DM->DBConn(), tag, loaded.subPage,
@@ -800,10 +795,9 @@ private:
 
 void fillDesignedPage(DesignedHost& w, QWidget* page, int section) { DesignedTabs::of(w).fill(page, section); }
 
-PickerLauncher setPickerLauncher(PickerLauncher l) {
-    PickerLauncher previous = std::move(launcher());
-    launcher() = std::move(l);
-    return previous;
+Seam<PickerLauncher>& pickerLauncher() {
+    static Seam<PickerLauncher> l;
+    return l;
 }
 
 }  // namespace trelon::ws::designed
