@@ -209,7 +209,7 @@ void TDM::flagCarriedOverOrganisations() {
     DBConn().exec(QStringLiteral("UPDATE T_INSTITUTION SET P1 = 1 WHERE ID IN (SELECT ID FROM T_DATA)"));
 }
 
-bool TDM::DataModuleCreate() {
+bool TDM::startUp() {
     try {
         connect();
         if (!checkIntegrity()) {

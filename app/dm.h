@@ -47,7 +47,7 @@ public:
     // to the user. A damaged file opens the main window after its message,
     // so that the backup can be restored. Returns true when a window was
     // created; otherwise the program ends.
-    bool DataModuleCreate();
+    bool startUp();
 
     // First-start imports from the program folder. ImportInstitutionFromXML
     // returns false (after its message) when the organisation list is

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     trelon::bench::quitAfterFirstPaintIfAsked(QStringLiteral("frmData"));
     trelon::TDM dm;
     // No window means the start was refused or failed, after its message.
-    if (!dm.DataModuleCreate() && !anyWindowOpen()) return 1;
+    if (!dm.startUp() && !anyWindowOpen()) return 1;
     quitAfterStartIfAsked();
     return app.exec();
 }

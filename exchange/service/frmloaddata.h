@@ -34,9 +34,9 @@ public:
     QFrame* Panel3;
     QTableWidget* DBGrid_OU_FROM_XML;
 
-    void dxBarButtonChooseFileClick();
-    void dxBarButtonReloadDataOUClick();
-    void dxBaButtonCloseClick();
+    void chooseBranchFile();
+    void replaceBranchData();
+    void closeWindow();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -59,10 +59,10 @@ struct LoadDataHooks {
 };
 
 // "Загрузить данные филиала": posts, then shows the merge window modally; it is freed when it closes.
-void dxBarButtonLoadDataFilClick(QWidget* parent, const LoadDataHooks& hooks);
+void loadBranchData(QWidget* parent, const LoadDataHooks& hooks);
 
 // "Восстановть резервную копию БД": posts, asks for db1trl.zip and restores it.
 // Failures are shown as the standard error message.
-void dxBarButtonLoadFromBackupClick(QWidget* parent, const DatabaseHooks& hooks);
+void chooseAndRestoreBackup(QWidget* parent, const DatabaseHooks& hooks);
 
 }  // namespace trelon::service

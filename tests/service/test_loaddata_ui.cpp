@@ -76,7 +76,7 @@ TEST_F(LoadDataUiTest, RestoreCommandStopsWhenTheDialogIsCancelled) {
         return QString();
     });
     msg::Recorder rec;
-    dxBarButtonLoadFromBackupClick(nullptr, hooks());
+    chooseAndRestoreBackup(nullptr, hooks());
     EXPECT_EQ(asked, (QStringList{"db1trl.zip", "Архив ZIP (db1trl.zip)"}));
     EXPECT_EQ(calls_, QStringList{"CheckBrowse"});
     EXPECT_TRUE(rec.messages().empty());

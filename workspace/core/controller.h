@@ -80,8 +80,7 @@ public:
     void openSection(int section);
     void openSubPage(int section, int page);
     void chooseFormOfStudy(int section, int item);
-    // Loads the open tab (cxPageControl1Change). Throws db::Error; a failed
-    // load leaves no dataset open.
+    // Loads the open tab. Throws db::Error; a failed load leaves no dataset open.
     void reload();
     // CheckBrowse: commit editors, post by the loaded section and sub-page,
     // recompute totals after a breakdown page. A refused post cancels that
@@ -90,7 +89,7 @@ public:
     // Lets go of every dataset (before another window reconnects the
     // database); the grids show nothing until the next reload.
     void release();
-    // FormClose: post, then disconnect. False (and still connected) when a
+    // On closing the window: post, then disconnect. False (and still connected) when a
     // post was refused.
     bool close();
 

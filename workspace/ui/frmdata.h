@@ -35,8 +35,8 @@ public:
     TfrmData(std::unique_ptr<Workspace> workspace, QWidget* parent = nullptr);
     ~TfrmData() override;
 
-    // Creates the window, runs FormShow and shows it maximised. A failure
-    // while the tabs are built or the first section loads throws db::Error.
+    // Creates the window, runs activateAndBuildTabs and shows it maximised. A
+    // failure while the tabs are built or the first section loads throws db::Error.
     static TfrmData* createAndShow();
 
     Workspace& workspace() override { return *ws_; }
@@ -66,9 +66,8 @@ public:
     // grids. The window owns neither the view nor the grid.
     void addDesignedGrid(FigureTableView* view, int section, std::function<db::RecordSet*()> source) override;
 
-    // FormShow: context, activation, menu by the kind of database, tabs,
-    // first section.
-    void FormShow();
+    // Context, activation, menu by the kind of database, tabs, first section.
+    void activateAndBuildTabs();
     // DbActivate: reconnects and re-reads the kind of database and the list.
     bool DbActivate();
     // Posts the pending edits behind the open tab; false when a post was refused.
@@ -76,24 +75,24 @@ public:
 
 public slots:
     // Reloads the open tab for the current context.
-    void cxPageControl1Change();
+    void loadOpenSection();
     // The designed tabs' sub-page controls and form-of-study choosers.
     void openSubPage(int section, int page) override;
     void chooseFormOfStudy(int section, int item) override;
 
     // Toolbar commands; later subsystems fill their bodies.
-    void dxBarButtonInfoClick();
-    void OperationINOUT();
-    void dxBarButtonLoadDataFilClick();
-    void dxBarButtonLoadFromBackupClick();
-    void dxBarButtonReportClick();
-    void dxBarButtonReportDopClick();
-    void dxBarLargeButton2Click();
-    void dxBarButtonControlClick();
-    void dxBarButtonHelpClick();
-    void dxBarButtonAboutClick();
-    void dxBarButtonCheckUpdateClick();
-    void dxBarLargeButton9Click();
+    void openOrganisationDetails();
+    void runExchangeOperation();
+    void loadBranchData();
+    void chooseAndRestoreBackup();
+    void printReport();
+    void printAdditionalReport();
+    void printSelfAssessment();
+    void runControl();
+    void openHelp();
+    void showAbout();
+    void checkForUpdate();
+    void exitProgram();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

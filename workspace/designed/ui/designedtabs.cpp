@@ -294,8 +294,8 @@ public:
         auto* del = menu_->addAction(QStringLiteral("Удалить запись"));
         del->setObjectName(QStringLiteral("DelRec"));
         del->setIcon(w.hostWidget()->style()->standardIcon(QStyle::SP_TrashIcon));
-        connect(add, &QAction::triggered, this, [this] { guarded([this] { AddNewRecClick(); }); });
-        connect(del, &QAction::triggered, this, [this] { guarded([this] { DelRecClick(); }); });
+        connect(add, &QAction::triggered, this, [this] { guarded([this] { addBreakdownRows(); }); });
+        connect(del, &QAction::triggered, this, [this] { guarded([this] { deleteCurrentBreakdownRow(); }); });
         // After every load of the window the list grids show their sets anew.
         connect(&w.workspace(), &Workspace::loaded, this, [this] {
             // A reconnect reopens the branch list with branches: show the open sub-page's kind again.
@@ -754,7 +754,7 @@ private:
         return it == breakdownViews_.end() ? nullptr : it->second;
     }
 
-    void AddNewRecClick() {
+    void addBreakdownRows() {
         const int tag = w_.openSection();
         const Picker p = addBreakdownPicker(tag, ws().carriedOver());
         if (p == Picker::None) return;
@@ -773,7 +773,7 @@ private:
         shown();
     }
 
-    void DelRecClick() {
+    void deleteCurrentBreakdownRow() {
         const int tag = w_.openSection();
         FigureTableView* view = loadedBreakdown();
         db::RecordSet* rs = view ? ws().dataset(Dataset::DataR) : nullptr;
