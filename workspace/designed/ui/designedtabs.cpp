@@ -1,30 +1,29 @@
 #include "workspace/designed/ui/designedtabs.h"
 
-#include "workspace/designed/core/designedgrids.h"
 #include "app/dm.h"
+#include "platform/messages.h"
+#include "workspace/designed/core/designedgrids.h"
 #include "workspace/designed/ui/designedhost.h"
+#include "workspace/designed/ui/ellipsisdelegate.h"
+#include "workspace/designed/ui/footerbar.h"
+#include "workspace/designed/ui/listmodel.h"
+#include "workspace/designed/ui/listview.h"
+#include "workspace/designed/ui/rowsorwidths.h"
+#include "workspace/pickers/ui/pickerdialog.h"
 #include "workspace/ui/figureview.h"
 #include "workspace/ui/headingpanel.h"
 #include "workspace/ui/lazytabs.h"
-#include "platform/messages.h"
-#include "workspace/core/numericentry.h"
-#include "workspace/pickers/ui/pickerdialog.h"
 
-#include <QAbstractTableModel>
-#include <QApplication>
-#include <QMouseEvent>
-#include <QStyleOptionButton>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -49,236 +48,6 @@ QLabel* label(QWidget* parent, const QString& text, Qt::Alignment align, bool bo
         l->setFont(f);
     }
     return l;
-}
-
-// Calls `f` whenever the grid's rows or its column widths change.
-template <class F>
-void onRowsOrWidths(FigureTableView* view, QObject* receiver, F f) {
-    QAbstractItemModel* m = view->model();
-    QObject::connect(m, &QAbstractItemModel::modelReset, receiver, f);
-    QObject::connect(m, &QAbstractItemModel::rowsInserted, receiver, f);
-    QObject::connect(m, &QAbstractItemModel::rowsRemoved, receiver, f);
-    QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, receiver, f);
-}
-
-// The "Итого" row under a breakdown grid, aligned with its columns.
-class FooterBar : public QWidget {
-public:
-    FooterBar(FigureTableView* view, const DesignedGrid* def, QWidget* parent)
-        : QWidget(parent), view_(view), def_(def) {
-        setObjectName(def->grid.objectName + QStringLiteral("_Footer"));
-        setFixedHeight(fontMetrics().height() + 8);
-        auto update = [this] { this->update(); };
-        onRowsOrWidths(view, this, update);
-        connect(view->model(), &QAbstractItemModel::dataChanged, this, update);
-        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, update);
-    }
-    std::vector<QString> texts() const {
-        const auto* m = qobject_cast<FigureTableModel*>(view_->model());
-        return footerValues(*def_, m ? m->grid()->recordSet() : nullptr);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), palette().button());
-        const std::vector<QString> t = texts();
-        const int frozen = def_->grid.frozenColumns;
-        const int origin = view_->verticalHeader()->isVisible() ? view_->verticalHeader()->width() : 0;
-        int frozenWidth = 0;
-        for (int c = 0; c < frozen; ++c) frozenWidth += view_->columnWidth(c);
-        for (int c = 0; c < int(t.size()); ++c) {
-            const int w = view_->columnWidth(c);
-            int x = view_->horizontalHeader()->sectionViewportPosition(c);
-            if (c < frozen) {
-                x = 0;
-                for (int k = 0; k < c; ++k) x += view_->columnWidth(k);
-            } else if (x + w <= frozenWidth) {
-                continue;  // under the frozen columns
-            }
-            const QRect cell(origin + view_->frameWidth() + x, 0, w, height());
-            p.save();
-            if (c >= frozen) p.setClipRect(QRect(origin + view_->frameWidth() + frozenWidth, 0, width(), height()));
-            p.setPen(palette().mid().color());
-            p.drawRect(cell.adjusted(0, 0, -1, -1));
-            p.setPen(palette().text().color());
-            p.drawText(cell.adjusted(3, 0, -3, 0),
-                       int(c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, t[size_t(c)]);
-            p.restore();
-        }
-    }
-
-private:
-    FigureTableView* view_;
-    const DesignedGrid* def_;
-};
-
-// The first column of a breakdown grid: its text, and an ellipsis button
-// at the right edge that opens the row commands.
-class EllipsisDelegate : public FigureDelegate {
-public:
-    EllipsisDelegate(std::function<void(const QModelIndex&, QPoint)> pressed, QObject* parent)
-        : FigureDelegate(parent), pressed_(std::move(pressed)) {}
-    static QRect button(const QRect& cell) { return QRect(cell.right() - 17, cell.top() + 1, 17, cell.height() - 2); }
-    // The text's width and the button's beside it.
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return FigureDelegate::sizeHint(option, index) + QSize(18, 0);
-    }
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyleOptionViewItem opt(option);
-        opt.rect.setRight(opt.rect.right() - 18);
-        FigureDelegate::paint(p, opt, index);
-        QStyleOptionButton b;
-        b.rect = button(option.rect);
-        b.text = QStringLiteral("…");
-        b.state = QStyle::State_Enabled | QStyle::State_Raised;
-        const QWidget* w = option.widget;
-        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &b, p, w);
-    }
-    bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override {
-        if (e->type() == QEvent::MouseButtonPress) {
-            auto* m = static_cast<QMouseEvent*>(e);
-            if (m->button() == Qt::LeftButton && button(option.rect).contains(m->position().toPoint())) {
-                pressed_(index, m->globalPosition().toPoint());
-                return true;
-            }
-        }
-        return FigureDelegate::editorEvent(e, model, option, index);
-    }
-
-private:
-    std::function<void(const QModelIndex&, QPoint)> pressed_;
-};
-
-// A list grid of the list sections: text, yes/no and whole-number columns
-// of one record set, edited in place; rows come and go by the buttons only.
-struct ListColumn {
-    QString field;
-    QString title;
-    enum Kind { Text, Check, Figure } kind = Text;
-    int width = 100;
-};
-
-class ListModel : public QAbstractTableModel {
-public:
-    ListModel(std::function<db::RecordSet*()> source, std::vector<ListColumn> cols, QObject* parent)
-        : QAbstractTableModel(parent), source_(std::move(source)), cols_(std::move(cols)) {}
-    const std::vector<ListColumn>& columns() const { return cols_; }
-    db::RecordSet* set() const {
-        db::RecordSet* rs = source_();
-        return rs && rs->isOpen() ? rs : nullptr;
-    }
-    void reset() {
-        beginResetModel();
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() || !set() ? 0 : set()->rowCount(); }
-    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(cols_.size()); }
-    QVariant headerData(int s, Qt::Orientation o, int role) const override {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && s >= 0 && s < int(cols_.size())) return cols_[size_t(s)].title;
-        return QAbstractTableModel::headerData(s, o, role);
-    }
-    QVariant data(const QModelIndex& i, int role) const override {
-        db::RecordSet* rs = set();
-        if (!rs || !i.isValid()) return {};
-        const ListColumn& c = cols_[size_t(i.column())];
-        const QVariant v = rs->value(i.row(), c.field);
-        if (c.kind == ListColumn::Check) {
-            if (role == Qt::CheckStateRole) return v.toInt() != 0 ? Qt::Checked : Qt::Unchecked;
-            return {};
-        }
-        if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            return c.kind == ListColumn::Figure ? QVariant(formatValue(v, QString())) : QVariant(v.toString());
-        }
-        if (role == Qt::TextAlignmentRole && c.kind == ListColumn::Figure) return int(Qt::AlignRight | Qt::AlignVCenter);
-        if (role == Qt::ToolTipRole && c.kind == ListColumn::Text) return v.toString();
-        return {};
-    }
-    Qt::ItemFlags flags(const QModelIndex& i) const override {
-        if (!i.isValid() || !set()) return Qt::NoItemFlags;
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        return cols_[size_t(i.column())].kind == ListColumn::Check ? f | Qt::ItemIsUserCheckable : f | Qt::ItemIsEditable;
-    }
-    bool setData(const QModelIndex& i, const QVariant& value, int role) override {
-        db::RecordSet* rs = set();
-        if (!rs || !i.isValid()) return false;
-        const ListColumn& c = cols_[size_t(i.column())];
-        try {
-            rs->setCurrent(i.row());
-            if (c.kind == ListColumn::Check) {
-                if (role != Qt::CheckStateRole) return false;
-                rs->setValue(c.field, value.toInt() == Qt::Checked ? 1 : 0);
-            } else if (role == Qt::EditRole) {
-                const QString text = value.toString();
-                if (c.kind == ListColumn::Figure) {
-                    const EntryOutcome out = numericEntry(text, true, QString());
-                    if (out.kind != EntryOutcome::Store) {
-                        report(out.kind == EntryOutcome::ConversionError, out.message);
-                        return false;
-                    }
-                    rs->setValue(c.field, out.value);
-                } else {
-                    rs->setValue(c.field, text.isEmpty() ? QVariant() : QVariant(text));
-                }
-            } else {
-                return false;
-            }
-        } catch (const db::Error& e) {
-            // A refused post of the row left before: drop that edit, say why.
-            rs->cancel();
-            report(true, e.text());
-            reset();
-            return false;
-        }
-        try {
-            // Stored at once, so that no edit waits for a post of another section.
-            rs->post();
-        } catch (const db::Error& e) {
-            rs->cancel();
-            report(true, e.text());
-            reset();
-            return false;
-        }
-        emit dataChanged(i.siblingAtColumn(0), i.siblingAtColumn(columnCount() - 1));
-        return true;
-    }
-
-private:
-    void report(bool standard, const QString& text) {
-        // Shown after the edit has returned.
-        QTimer::singleShot(0, [standard, text] { standard ? msg::standardError(text) : msg::error(text); });
-    }
-    std::function<db::RecordSet*()> source_;
-    std::vector<ListColumn> cols_;
-};
-
-// A list grid: like the figure grids, Enter moves on and an open editor's
-// text is stored on request.
-using ListView = EntryTableView;
-
-ListView* listView(QWidget* parent, const QString& name, ListModel* model, bool rowNumbers) {
-    auto* v = new ListView(parent);
-    v->setObjectName(name);
-    v->setModel(model);
-    v->verticalHeader()->setDefaultSectionSize(2 * v->fontMetrics().height() + 6);
-    QStringList titles;
-    std::vector<int> widths;
-    for (const ListColumn& c : model->columns()) {
-        titles << c.title;
-        widths.push_back(c.width);
-    }
-    v->setTitles(titles, widths);
-    if (!rowNumbers) {
-        // A row indicator without numbers.
-        v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        v->verticalHeader()->setFixedWidth(14);
-    }
-    v->setWordWrap(true);
-    v->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                       QAbstractItemView::EditKeyPressed);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    return v;
 }
 
 // Everything the designed sheets of one window hold.
