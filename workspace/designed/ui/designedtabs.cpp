@@ -273,6 +273,13 @@ private:
         return m;
     }
 
+    // A list grid takes the set's current row as its own: the row just
+    // added is the one the next command works on.
+    static void showCurrentRow(QTableView* v, db::RecordSet* rs) {
+        if (v && rs && rs->isOpen() && rs->current() >= 0 && rs->current() < v->model()->rowCount())
+            v->setCurrentIndex(v->model()->index(rs->current(), 0));
+    }
+
     // The panel with "Добавить" and "Удалить" of a list section.
     static std::pair<QPushButton*, QPushButton*> buttons(QWidget* parent, QVBoxLayout* lay, const char* addName,
                                                          const char* deleteName, int margin = 2) {
@@ -343,22 +350,27 @@ private:
             fil->reset();
             rep->reset();
         });
-        connect(add, &QPushButton::clicked, this, [this, pc, fil, rep] {
-            guarded([&] {
-                if (db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL)) addListFil(*rs, pc->currentIndex(), headOrganisation());
+        // Both grids show the one list: each follows what a command does to it.
+        const auto followBoth = [fil, rep](const std::function<void()>& command) {
+            fil->follow([&] { rep->follow(command); });
+        };
+        connect(add, &QPushButton::clicked, this, [this, pc, followBoth] {
+            followBoth([&] {
+                guarded([&] {
+                    if (db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL)) addListFil(*rs, pc->currentIndex(), headOrganisation());
+                });
             });
-            fil->reset();
-            rep->reset();
+            showCurrentRow(qobject_cast<QTableView*>(pc->currentWidget()), dmSet(&TDM::T_LIST_FIL));
         });
-        connect(del, &QPushButton::clicked, this, [pc, fil, rep] {
-            guarded([pc] {
-                auto* v = qobject_cast<QTableView*>(pc->currentWidget());
-                db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL);
-                if (rs && v && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
-                askAndDelete(rs, v && v->indexWidget(v->currentIndex()));
+        connect(del, &QPushButton::clicked, this, [pc, followBoth] {
+            followBoth([&] {
+                guarded([pc] {
+                    auto* v = qobject_cast<QTableView*>(pc->currentWidget());
+                    db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL);
+                    if (rs && v && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
+                    askAndDelete(rs, v && v->indexWidget(v->currentIndex()));
+                });
             });
-            fil->reset();
-            rep->reset();
         });
     }
 
@@ -391,19 +403,22 @@ private:
                 if (rs && rs->isOpen() && rs->isEditing()) rs->post();
             });
         });
-        connect(add, &QPushButton::clicked, this, [this, pc, m] {
-            guarded([&] {
-                if (db::RecordSet* rs = dmSet(&TDM::T_LIST_UCH)) addFounder(*rs, pc->currentIndex(), headOrganisation());
+        connect(add, &QPushButton::clicked, this, [this, pc, v, m] {
+            m->follow([&] {
+                guarded([&] {
+                    if (db::RecordSet* rs = dmSet(&TDM::T_LIST_UCH)) addFounder(*rs, pc->currentIndex(), headOrganisation());
+                });
             });
-            m->reset();
+            showCurrentRow(v, dmSet(&TDM::T_LIST_UCH));
         });
         connect(del, &QPushButton::clicked, this, [v, m] {
-            guarded([v] {
-                db::RecordSet* rs = dmSet(&TDM::T_LIST_UCH);
-                if (rs && rs->isOpen() && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
-                askAndDelete(rs, v->indexWidget(v->currentIndex()));
+            m->follow([&] {
+                guarded([v] {
+                    db::RecordSet* rs = dmSet(&TDM::T_LIST_UCH);
+                    if (rs && rs->isOpen() && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
+                    askAndDelete(rs, v->indexWidget(v->currentIndex()));
+                });
             });
-            m->reset();
         });
     }
 
@@ -493,23 +508,26 @@ private:
         connect(pc, &QTabWidget::currentChanged, this, [this](int i) { w_.openSubPage(44, i); });
         lay->addWidget(pc, 1);
 
-        connect(add, &QPushButton::clicked, this, [this, pc, m] {
-            guarded([&] {
-                // The row belongs to the organisation the programmes were loaded for.
-                db::RecordSet* rs = ws().dataset(Dataset::PovKval);
-                if (rs && ws().loadedPlan().section == 44)
-                    addProgramme(*rs, pc->currentIndex(), ws().loadedOrganisation(), kFormId);
+        connect(add, &QPushButton::clicked, this, [this, pc, v, m] {
+            m->follow([&] {
+                guarded([&] {
+                    // The row belongs to the organisation the programmes were loaded for.
+                    db::RecordSet* rs = ws().dataset(Dataset::PovKval);
+                    if (rs && ws().loadedPlan().section == 44)
+                        addProgramme(*rs, pc->currentIndex(), ws().loadedOrganisation(), kFormId);
+                });
             });
-            m->reset();
+            showCurrentRow(v, m->set());
         });
         connect(del, &QPushButton::clicked, this, [this, v, m] {
             bool deleted = false;
-            guarded([&] {
-                db::RecordSet* rs = ws().loadedPlan().section == 44 ? ws().dataset(Dataset::PovKval) : nullptr;
-                if (rs && rs->isOpen() && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
-                deleted = askAndDelete(rs, v->indexWidget(v->currentIndex()));
+            m->follow([&] {
+                guarded([&] {
+                    db::RecordSet* rs = ws().loadedPlan().section == 44 ? ws().dataset(Dataset::PovKval) : nullptr;
+                    if (rs && rs->isOpen() && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
+                    deleted = askAndDelete(rs, v->indexWidget(v->currentIndex()));
+                });
             });
-            m->reset();
             // The total row follows the programmes at once.
             if (deleted) w_.CheckBrowse();
         });

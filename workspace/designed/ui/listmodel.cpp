@@ -7,6 +7,25 @@
 
 namespace trelon::ws::designed {
 
+namespace {
+
+size_t firstDifference(const std::vector<qint64>& a, const std::vector<qint64>& b) {
+    size_t k = 0;
+    while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+    return k;
+}
+
+// True when `longer` is `shorter` with one element put in at k.
+bool oneMore(const std::vector<qint64>& shorter, const std::vector<qint64>& longer, size_t k) {
+    if (longer.size() != shorter.size() + 1) return false;
+    for (size_t i = k; i < shorter.size(); ++i) {
+        if (shorter[i] != longer[i + 1]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 ListModel::ListModel(std::function<db::RecordSet*()> source, std::vector<ListColumn> cols, QObject* parent)
     : QAbstractTableModel(parent), source_(std::move(source)), cols_(std::move(cols)) {}
 
@@ -20,7 +39,46 @@ void ListModel::reset() {
     endResetModel();
 }
 
-int ListModel::rowCount(const QModelIndex& p) const { return p.isValid() || !set() ? 0 : set()->rowCount(); }
+void ListModel::follow(const std::function<void()>& command) {
+    const std::vector<qint64> before = rowIds();
+    frozen_ = int(before.size());
+    command();
+    const std::vector<qint64> after = rowIds();
+    // The first place where the two differ is where a row came or went.
+    const size_t k = firstDifference(before, after);
+    const int row = int(k);
+    if (oneMore(before, after, k)) {
+        beginInsertRows({}, row, row);
+        frozen_ = -1;
+        endInsertRows();
+    } else if (oneMore(after, before, k)) {
+        beginRemoveRows({}, row, row);
+        frozen_ = -1;
+        endRemoveRows();
+    } else if (after == before) {
+        frozen_ = -1;
+        if (!after.empty()) emit dataChanged(index(0, 0), index(row - 1, columnCount() - 1));
+    } else {
+        beginResetModel();
+        frozen_ = -1;
+        endResetModel();
+    }
+}
+
+std::vector<qint64> ListModel::rowIds() const {
+    std::vector<qint64> ids;
+    if (db::RecordSet* rs = set()) {
+        for (int i = 0; i < rs->rowCount(); ++i) ids.push_back(rs->rowId(i));
+    }
+    return ids;
+}
+
+int ListModel::rowCount(const QModelIndex& p) const {
+    if (p.isValid()) return 0;
+    if (frozen_ >= 0) return frozen_;
+    db::RecordSet* rs = set();
+    return rs ? rs->rowCount() : 0;
+}
 
 QVariant ListModel::headerData(int s, Qt::Orientation o, int role) const {
     if (o == Qt::Horizontal && role == Qt::DisplayRole && s >= 0 && s < int(cols_.size())) return cols_[size_t(s)].title;

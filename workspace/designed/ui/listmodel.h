@@ -24,7 +24,11 @@ public:
     const std::vector<ListColumn>& columns() const { return cols_; }
     // The record set while it is open.
     db::RecordSet* set() const;
+    // The rows are shown anew (another set, filter or load).
     void reset();
+    // Runs a row command of the list and tells the views what it did to the
+    // rows: the one row it added or deleted, or the values it changed.
+    void follow(const std::function<void()>& command);
 
     int rowCount(const QModelIndex& p = {}) const override;
     int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(cols_.size()); }
@@ -36,8 +40,10 @@ public:
 
 private:
     void report(bool standard, const QString& text);
+    std::vector<qint64> rowIds() const;
     std::function<db::RecordSet*()> source_;
     std::vector<ListColumn> cols_;
+    int frozen_ = -1;  // the row count the views know while a command changes the set
 };
 
 }  // namespace trelon::ws::designed
