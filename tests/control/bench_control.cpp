@@ -118,7 +118,7 @@ Database& database(Figures kind) {
 
 // Messages are not shown; the orientation question is answered OK.
 struct Quiet {
-    Quiet() { msg::handler().set([](const msg::Message&) { return msg::Answer::Ok; }); }
+    Seam<msg::Handler>::Override handler{msg::handler(), [](const msg::Message&) { return msg::Answer::Ok; }};
 };
 
 struct Outcome {

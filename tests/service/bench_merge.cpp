@@ -91,9 +91,9 @@ Setup& setup() {
 
 // Questions are answered Yes, notices go unseen.
 struct AnswerYes {
-    AnswerYes() {
-        msg::handler().set([](const msg::Message& m) { return m.buttons == msg::Buttons::YesNo ? msg::Answer::Yes : msg::Answer::Ok; });
-    }
+    Seam<msg::Handler>::Override handler{msg::handler(), [](const msg::Message& m) {
+                                             return m.buttons == msg::Buttons::YesNo ? msg::Answer::Yes : msg::Answer::Ok;
+                                         }};
 };
 
 // In a child process, so that no memory freed by earlier work is reused: one
