@@ -86,7 +86,12 @@ TEST(FigureDelegate, DrawsCellsAsTheStyleDoes) {
 TEST(FigureTableModel, DetachAndAttachEachResetTheModelWhole) {
     GridDef def;
     def.objectName = QStringLiteral("Grid");
-    def.columns = {{1, true, QStringLiteral("Наименование|1"), 200, QStringLiteral("ID_ROW_NAME")}};
+    ColumnDef name;
+    name.number = 1;
+    name.label = true;
+    name.title = QStringLiteral("Наименование|1");
+    name.field = QStringLiteral("ID_ROW_NAME");
+    def.columns = {name};
     FigureGrid grid(def, false);
     FigureTableModel model(&grid);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
