@@ -96,8 +96,9 @@ public:
 
 signals:
     // Before anything is posted: every listener commits its open cell
-    // editors into their grids now (direct connections only; a db::Error
-    // thrown here is reported as a refused post).
+    // editors into their grids now. Direct connections only, so that all
+    // have committed when the emit returns; a refused edit is reported by
+    // the grid that refused it.
     void commitEditorsRequested();
     // The datasets are about to be replaced.
     void aboutToUnload();
