@@ -16,15 +16,11 @@ protected:
     trelon::msg::Recorder messages;
     int mainWindows = 0;
     int branchDialogs = 0;
+    const trelon::Seam<trelon::WindowFactory>::Override factory_{
+        trelon::windowFactory(), {[this] { return ++mainWindows, true; }, [this] { return ++branchDialogs, true; }}};
 
-    void SetUp() override {
-        trelon::paths::setProgramFolderOverride(tmp_.path());
-        trelon::setWindowFactory({[this] { return ++mainWindows, true; }, [this] { return ++branchDialogs, true; }});
-    }
-    void TearDown() override {
-        trelon::setWindowFactory({});
-        trelon::paths::setProgramFolderOverride({});
-    }
+    void SetUp() override { trelon::paths::setProgramFolderOverride(tmp_.path()); }
+    void TearDown() override { trelon::paths::setProgramFolderOverride({}); }
 
     QString makeDb(const trelon::fixture::Options& o = {}) { return trelon::fixture::makeDatabase(tmp_.path(), o); }
 

@@ -24,7 +24,7 @@ protected:
     }
     bool start() {
         TDM dm;
-        return dm.DataModuleCreate();
+        return dm.startUp();
     }
 };
 

@@ -58,7 +58,7 @@ TEST(Dispatcher, EachTagRunsItsGatesThenTheChooser) {
         s.gate = c.gate;
         s.orientation = c.orientation;
         PendingOperation = 9;
-        OperationINOUT(c.tag, s.hooks());
+        runExchangeOperation(c.tag, s.hooks());
         EXPECT_EQ(s.calls.join(QLatin1Char(' ')), QString::fromLatin1(c.calls)) << "tag " << c.tag;
         EXPECT_EQ(PendingOperation, c.pending) << "tag " << c.tag;
     }
@@ -68,10 +68,10 @@ TEST(Dispatcher, OrientationStandInAndMissingGate) {
     Script s;
     OperationHooks h = s.hooks();
     h.specificFind = nullptr;  // not wired yet: the command goes on
-    OperationINOUT(OutputFile, h);
+    runExchangeOperation(OutputFile, h);
     EXPECT_EQ(s.calls.join(QLatin1Char(' ')), QStringLiteral("CheckBrowse CheckOutputXML chooser 2"));
     h.checkOutputXML = nullptr;  // a gate is never skipped silently
-    EXPECT_THROW(OperationINOUT(OutputFile, h), std::logic_error);
+    EXPECT_THROW(runExchangeOperation(OutputFile, h), std::logic_error);
 }
 
 class ChooserTest : public TempDirTest {

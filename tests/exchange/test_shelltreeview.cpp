@@ -68,7 +68,7 @@ protected:
         QAction* action = bar.addAction(QStringLiteral("command"));
         action->setProperty("Tag", tag);
         const OperationHooks h = hooks();
-        QObject::connect(action, &QAction::triggered, action, [action, h] { OperationINOUT(action, h); });
+        QObject::connect(action, &QAction::triggered, action, [action, h] { runExchangeOperation(action, h); });
         action->trigger();
     }
 };

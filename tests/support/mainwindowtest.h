@@ -24,7 +24,7 @@ protected:
         dm->connect();
         dm->DBConn().exec(insert, values);
         w = new trelon::ws::TfrmData();
-        w->FormShow();
+        w->activateAndBuildTabs();
         w->resize(size);
         w->show();
         QApplication::setActiveWindow(w);

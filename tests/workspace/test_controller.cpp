@@ -120,9 +120,10 @@ TEST_F(ControllerTest, AnEditIsPostedUnderTheSectionItWasLoadedFor) {
 TEST_F(ControllerTest, AnEditOpenInAnEditorIsCommittedBeforeTheContextChanges) {
     ws->openSection(5);
     FigureGrid* g = ws->grid(5, false);
-    ws->commitEditors = [&] { g->applyText(rowOf(g, 2), 3, QStringLiteral("7")); };
+    const auto commit = QObject::connect(ws.get(), &Workspace::commitEditorsRequested,
+                                         [&] { g->applyText(rowOf(g, 2), 3, QStringLiteral("7")); });
     ws->selectOrganisation(1001);
-    ws->commitEditors = nullptr;
+    QObject::disconnect(commit);
     EXPECT_EQ(stored(5, 2, 4, 1000), 7) << "stored for the organisation it was typed for";
     EXPECT_EQ(stored(5, 2, 4, 1001), 0);
 }

@@ -199,7 +199,7 @@ TEST_F(FrmDataTest, ShowingTakesTheConnectionStartUpOpenedAndALaterActivationRec
     const QString sameConnection =
         QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE name = 'opened_at_start'");
     w = new TfrmData();
-    w->FormShow();
+    w->activateAndBuildTabs();
     EXPECT_EQ(dm->DBConn().scalar(sameConnection).toInt(), 1);
     EXPECT_EQ(w->workspace().selectedOrganisation()->id, 1000);
     ASSERT_NE(w->gridView(1), nullptr);
@@ -653,7 +653,7 @@ TEST_F(FrmDataTest, ADamagedDatabaseLeavesOnlyTheHarmlessCommands) {
     dm->connect();
     ASSERT_FALSE(dm->checkIntegrity());
     w = new TfrmData();
-    w->FormShow();
+    w->activateAndBuildTabs();
     w->show();
     QApplication::processEvents();
     EXPECT_TRUE(messages.messages().empty());
