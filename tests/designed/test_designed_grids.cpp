@@ -65,7 +65,8 @@ TEST(DesignedGridsTest, EveryGridHasItsFieldsFrozenColumnsAndSubPage) {
         EXPECT_EQ(g->grid.columns.back().field, c.lastField);
         EXPECT_EQ(g->grid.frozenColumns, c.frozen);
         EXPECT_TRUE(g->grid.columns.front().label);
-        if (c.kind != GridKind::Breakdown) EXPECT_EQ(g->grid.columns[1].field, "ID_ROW_NUM_Display");
+        // The row number follows the row name, except in a breakdown grid.
+        EXPECT_EQ(g->grid.columns[1].field == "ID_ROW_NUM_Display", c.kind != GridKind::Breakdown);
         // Only the breakdown grids of 2.4.1 to 2.4.5 have a footer.
         EXPECT_EQ(g->footer, c.kind == GridKind::Breakdown && c.section <= 12);
         for (const auto& col : g->grid.columns) EXPECT_FALSE(col.title.isEmpty()) << col.field.toStdString();
@@ -131,7 +132,7 @@ TEST(DesignedGridsTest, TitlesAreTheFormsOwn) {
                 if (g.kind == GridKind::Appendix) continue;
                 for (const auto& col : g.grid.columns) {
                     const int n = printedColumn(col.field);
-                    if (n) EXPECT_TRUE(col.title.endsWith(QStringLiteral("|%1").arg(n))) << col.title.toStdString();
+                    EXPECT_TRUE(n == 0 || col.title.endsWith(QStringLiteral("|%1").arg(n))) << col.title.toStdString();
                 }
             }
         }

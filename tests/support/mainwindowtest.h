@@ -29,7 +29,7 @@ protected:
         w->show();
         QApplication::setActiveWindow(w);
         // Without a window manager (a bare X server) the window is shown but never active.
-        if (!QTest::qWaitForWindowActive(w)) ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w) || QTest::qWaitForWindowExposed(w));
     }
     void TearDown() override {
         if (w) {

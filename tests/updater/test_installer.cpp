@@ -257,9 +257,7 @@ TEST_F(InstallTest, AGoodSignatureInstallsFlatAndKeepsTheDatabase) {
     // Progress never goes back and never passes the total.
     ASSERT_FALSE(progress_.empty());
     for (size_t i = 1; i < progress_.size(); ++i) EXPECT_GE(progress_[i].first, progress_[i - 1].first);
-    for (const auto& [now, total] : progress_) {
-        if (total > 0) EXPECT_LE(now, total);
-    }
+    for (const auto& [now, total] : progress_) EXPECT_TRUE(total <= 0 || now <= total) << now << " of " << total;
     EXPECT_EQ(progress_.back().first, package_.size());
 }
 

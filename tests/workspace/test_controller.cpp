@@ -292,7 +292,8 @@ TEST_F(ShippedDatabaseTest, EverySectionAndSubPageLoads) {
                     }
                 }
             }
-            if (FigureGrid* a = ws->grid(s, true)) EXPECT_GT(a->rowCount(), 0);
+            const FigureGrid* a = ws->grid(s, true);
+            EXPECT_TRUE(a == nullptr || a->rowCount() > 0) << "an appendix grid without rows";
         }
     }
     EXPECT_TRUE(messages.messages().empty());

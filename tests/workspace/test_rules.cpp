@@ -47,14 +47,23 @@ TEST(NumericEntry, TableOfTypedTexts) {
         SCOPED_TRACE(std::string(c.typed) + " in " + c.format);
         const EntryOutcome out = numericEntry(QString::fromUtf8(c.typed), c.integer, QString::fromLatin1(c.format));
         EXPECT_EQ(out.kind, c.kind);
-        if (c.kind == K::Store) {
+        switch (c.kind) {
+        case K::Store:
             EXPECT_EQ(out.value.toDouble(), c.stored);
-            if (c.stored == 0) EXPECT_FALSE(std::signbit(out.value.toDouble())) << "never -0";
+            EXPECT_EQ(std::signbit(out.value.toDouble()), c.stored < 0) << "never -0";
             EXPECT_EQ(out.value.typeId() == QMetaType::LongLong, c.integer);
+            EXPECT_TRUE(out.message.isEmpty());
+            break;
+        case K::Limit:
+            EXPECT_EQ(out.message, "Значение превышает предельно допустимое.");
+            break;
+        case K::Format:
+            EXPECT_EQ(out.message, "Неверный формат или значение вне допустимого диапазона");
+            break;
+        case K::ConversionError:
+            EXPECT_TRUE(out.message.contains(QString::fromUtf8(c.typed))) << out.message.toStdString();
+            break;
         }
-        if (c.kind == K::Limit) EXPECT_EQ(out.message, "Значение превышает предельно допустимое.");
-        if (c.kind == K::Format) EXPECT_EQ(out.message, "Неверный формат или значение вне допустимого диапазона");
-        if (c.kind == K::ConversionError) EXPECT_TRUE(out.message.contains(QString::fromUtf8(c.typed)));
     }
 }
 
@@ -141,13 +150,15 @@ TEST(Plans, PostPlanOfEverySectionAndSubPage) {
         for (int page = 0; page <= 4; ++page) {
             SCOPED_TRACE(std::to_string(s) + "/" + std::to_string(page));
             const PostPlan p = postPlan(s, page);
+            // Only the programmes' own page and a classifier section's breakdown pages recompute totals.
+            const bool recomputes = s == 44 ? page == 0 : isClassifierSection(s) && page != totalsSubPage(s);
+            EXPECT_EQ(p.recomputeTotals, recomputes);
             if (s == 2) {
                 EXPECT_EQ(p.posts, std::vector<D>{D::ListFil});
             } else if (s == 4) {
                 EXPECT_EQ(p.posts, std::vector<D>{D::ListUch});
             } else if (s == 44) {
                 EXPECT_EQ(p.posts, std::vector<D>{page == 0 ? D::PovKval : D::DataPovKval});
-                EXPECT_EQ(p.recomputeTotals, page == 0);
             } else if (isClassifierSection(s)) {
                 const bool totals = page == totalsSubPage(s);
                 if (!totals) {
@@ -157,7 +168,6 @@ TEST(Plans, PostPlanOfEverySectionAndSubPage) {
                 } else {
                     EXPECT_EQ(p.posts, std::vector<D>{D::Data});
                 }
-                EXPECT_EQ(p.recomputeTotals, !totals);
             } else if (s < 1 || s > 44) {
                 EXPECT_TRUE(p.posts.empty());
             } else if (hasAppendixGrid(s)) {
@@ -165,7 +175,6 @@ TEST(Plans, PostPlanOfEverySectionAndSubPage) {
             } else {
                 EXPECT_EQ(p.posts, std::vector<D>{D::Data});
             }
-            if (!isClassifierSection(s) && s != 44) EXPECT_FALSE(p.recomputeTotals);
         }
     }
 }
