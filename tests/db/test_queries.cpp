@@ -116,7 +116,7 @@ TEST_F(SavedQueryTest, ClassifiersOfferTheEntriesOfTheirSubPage) {
     EXPECT_FALSE(entries(QStringLiteral("Q_DIC_NAUKA_1")).contains(QStringLiteral("9440701")));
     EXPECT_FALSE(entries(QStringLiteral("Q_DIC_UGS")).isEmpty());
     // While the duplicate entry waits for its repair, the list still holds it once.
-    auto dup = open(fixture::makeDatabase(tmp_.path(), fixture::Options{fixture::Head, 22, 4, false, false, 2,
+    auto dup = open(pf.withDatabase(fixture::Options{fixture::Head, 22, 4, false, false, 2,
                                                                                     QStringLiteral("dup.mdb")}));
     EXPECT_EQ(count(*dup, QStringLiteral("SELECT count(*) FROM Q_DIC_NAUKA WHERE ID_DIC = 9440701")), 1);
 }

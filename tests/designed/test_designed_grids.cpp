@@ -4,7 +4,7 @@
 #include "workspace/designed/core/designedgrids.h"
 #include "tests/support/fixturedb.h"
 #include "workspace/core/numericentry.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -253,13 +253,12 @@ TEST(DesignedGridsTest, CellsArePaintedAndLockedByGridP1RowAndColumn) {
     }
 }
 
-class DesignedLayoutTest : public TempDirTest {};
+class DesignedLayoutTest : public test::ProgramFolderTest {};
 
 TEST_F(DesignedLayoutTest, FooterSumsTheRowsAndShowsXWhereTheFormHasNone) {
-    fixture::makeDatabase(tmp_.path(), fixture::Head);
-    db::OpenOptions o;
-    o.path = QDir(tmp_.path()).filePath(QStringLiteral("DB1TRL.mdb"));
-    db::Connection c(o);
+    pf.withDatabase(fixture::Head);
+    const auto conn = pf.open();
+    db::Connection& c = *conn;
     c.exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, GR4, GR6) VALUES "
                           "(1, 18, 1, 12, 5, 10, 2, 1), (1, 18, 1, 12, 5, 11, 3.5, 1), (1, 18, 1, 12, 6, 12, 100, 1)"));
     db::RecordSet rs(c, QStringLiteral("T_DATA"), QStringLiteral("ID_ROW = :ID_Row AND DIC_VAL <> 0"));

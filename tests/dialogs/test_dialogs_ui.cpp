@@ -347,7 +347,6 @@ TEST_F(DetailsWindowTest, ClosingPostsThenActivatesAndReloads) {
 
 TEST_F(DetailsWindowTest, BranchDatabaseHidesBranchCommands) {
     dm_.reset();
-    paths::setProgramFolderOverride(QString());
     QFile::remove(path(paths::names::Database));
     makeDatabase(fixture::Branch);
     insertOrganisation(conn(), BranchDatabaseOrganisation, 0, QStringLiteral("Филиал"));
@@ -389,7 +388,7 @@ TEST_F(DetailsWindowTest, MainWindowForgetsADeletedBranchAfterClosing) {
 
 // --- about box and help ---------------------------------------------------------
 
-class OpenerTest : public TempDirTest {
+class OpenerTest : public trelon::test::ProgramFolderTest {
 protected:
     void SetUp() override {
         previous_ = setUrlOpener([this](const QUrl& u) {
@@ -397,10 +396,7 @@ protected:
             return true;
         });
     }
-    void TearDown() override {
-        setUrlOpener(previous_);
-        paths::setProgramFolderOverride(QString());
-    }
+    void TearDown() override { setUrlOpener(previous_); }
     UrlOpener previous_;
     QList<QUrl> opened_;
 };
@@ -426,7 +422,6 @@ TEST_F(OpenerTest, AboutBoxShowsTheVersionAndOpensItsLinks) {
 }
 
 TEST_F(OpenerTest, HelpOpensTheFileBesideTheProgramOrNothing) {
-    paths::setProgramFolderOverride(tmp_.path());
     openHelp();
     EXPECT_TRUE(opened_.isEmpty());
     writeFile(QStringLiteral("Help_1-Trelon.HTML"), "<html></html>");

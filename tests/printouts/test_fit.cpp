@@ -84,7 +84,7 @@ protected:
     void SetUp() override {
         shippedLayout_ = true;
         ExchangeDbTest::SetUp();
-        paths::setProgramFolderOverride(QStringLiteral(TRELON_BUILD_PROGRAM_DIR));
+        pf.withTemplates();
         fixture::fillOrganisation(c(), fixture::FilledHead, 4);
         for (int b = 1; b <= 2; ++b)
             institution(fixture::FilledHead + b, fixture::FilledHead,
@@ -92,7 +92,6 @@ protected:
                                        "высшего образования «Северный государственный университет» в г. Озёрске № %1")
                             .arg(b));
     }
-    void TearDown() override { paths::setProgramFolderOverride(QString()); }
 
     // Lays the template out, keeps a PDF for the eye when asked, and lists
     // every text that does not fit.

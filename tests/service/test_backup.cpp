@@ -152,7 +152,7 @@ TEST_F(BackupTest, RoundTripRestoresTheBackedUpDatabase) {
     EXPECT_EQ(markerName(), QStringLiteral("после копии"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("DB1TRL.mdb-journal"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("Copy/db1trl.mdb"))));  // the tested copy was installed
-    EXPECT_EQ(QDir(tmp_.path()).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::IgnoreCase),
+    EXPECT_EQ(QDir(pf.path()).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::IgnoreCase),
               QStringList{QStringLiteral("DB1TRL.mdb")});
 }
 
@@ -163,7 +163,7 @@ TEST_F(BackupTest, RestoreKeepsTheSpellingOfTheDatabaseFileAndTakesItsKind) {
     const QString p = archive(QStringLiteral("db1trl.zip"), {{QStringLiteral("old/DB1TRL.MDB"), otherDatabase(fixture::Branch)}});
     msg::Recorder rec;
     EXPECT_EQ(restoreBackup(p, hooks()), RestoreResult::Restored);
-    EXPECT_EQ(QDir(tmp_.path()).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::IgnoreCase),
+    EXPECT_EQ(QDir(pf.path()).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::IgnoreCase),
               QStringList{QStringLiteral("db1trl.MDB")});
     EXPECT_EQ(count(QStringLiteral("SELECT TYPE_DB FROM T_TYPE_DB")), 1);
 }

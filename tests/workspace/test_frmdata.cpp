@@ -189,8 +189,7 @@ TEST_F(FrmDataTest, SwitchingTabsLeavesTheGridsOfTheOtherTabsAlone) {
 }
 
 TEST_F(FrmDataTest, ShowingTakesTheConnectionStartUpOpenedAndALaterActivationReconnects) {
-    fixture::makeDatabase(tmp_.path(), fixture::Head);
-    paths::setProgramFolderOverride(tmp_.path());
+    pf.withDatabase(fixture::Head);
     dm = std::make_unique<TDM>();
     dm->connect();
     dm->DBConn().exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES (1000, 1000, 'Университет')"));
@@ -642,13 +641,12 @@ TEST_F(FrmDataTest, FileCommandsGoThroughTheGatesAndTheChooser) {
 // A damaged file opens the window for the restore alone: the other commands
 // say why they do not run and change nothing.
 TEST_F(FrmDataTest, ADamagedDatabaseLeavesOnlyTheHarmlessCommands) {
-    const QString database = fixture::makeDamagedDatabase(tmp_.path(), 1000);
+    const QString database = fixture::makeDamagedDatabase(pf.path(), 1000);
     const auto bytes = [&database] {
         QFile f(database);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     const QByteArray before = bytes();
-    paths::setProgramFolderOverride(tmp_.path());
     dm = std::make_unique<TDM>();
     dm->connect();
     ASSERT_FALSE(dm->checkIntegrity());

@@ -3,7 +3,6 @@
 #include "workspace/core/lockpolicy.h"
 #include "workspace/core/numericentry.h"
 #include "workspace/core/plans.h"
-#include "tests/support/tempdir.h"
 #include "tests/workspace/wsfixture.h"
 
 #include <gtest/gtest.h>
@@ -110,10 +109,10 @@ TEST(KeyFilter, BuiltGridsRefuseSignsAndFollowTheirSection) {
     EXPECT_TRUE(acceptsText(designedGridRule(true), QStringLiteral("-1234567")));
 }
 
-class LockTest : public TempDirTest {};
+class LockTest : public test::ProgramFolderTest {};
 
 TEST_F(LockTest, ListComesFromTheTableOfTheOrganisationsKind) {
-    auto conn = wsfix::openDatabase(tmp_.path());
+    auto conn = wsfix::openDatabase(pf.path());
     db::Connection& c = *conn;
     const ReadOnlyCells plain = loadReadOnlyCells(c, 18, 5, false);
     EXPECT_EQ(plain, (ReadOnlyCells{{2, 3, 0}, {1, 1, 0}}));
