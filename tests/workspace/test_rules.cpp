@@ -3,6 +3,7 @@
 #include "workspace/core/lockpolicy.h"
 #include "workspace/core/numericentry.h"
 #include "workspace/core/plans.h"
+#include "tests/support/fixturedb.h"
 #include "tests/workspace/wsfixture.h"
 
 #include <gtest/gtest.h>
@@ -179,9 +180,12 @@ TEST(Plans, PostPlanOfEverySectionAndSubPage) {
 }
 
 TEST(Plans, LoadPlanOfEverySectionAndSubPage) {
-    EXPECT_EQ(totalsSubPage(8), 3);
-    EXPECT_EQ(totalsSubPage(12), 4);
-    EXPECT_EQ(totalsSubPage(37), 1);
+    // The totals follow the breakdown pages, one per fixed row with breakdown rows.
+    for (int s = 1; s <= 44; ++s) {
+        if (isClassifierSection(s)) {
+            EXPECT_EQ(totalsSubPage(s), int(fixture::breakdownParents(s).size())) << s;
+        }
+    }
     for (int s = 1; s <= 44; ++s) {
         for (int page = 0; page <= 4; ++page) {
             SCOPED_TRACE(std::to_string(s) + "/" + std::to_string(page));
@@ -200,18 +204,23 @@ TEST(Plans, LoadPlanOfEverySectionAndSubPage) {
             } else if (page < totalsSubPage(s)) {
                 EXPECT_EQ(p.loader, Loader::ClassifierBreakdown);
                 EXPECT_FALSE(p.fixedRows || p.data);
+                // The page's classifier, as the picker of the page offers it.
+                const BreakdownPage b = breakdownPage(s, page);
+                EXPECT_EQ(p.breakdown.section, s);
+                EXPECT_EQ(p.breakdown.subPage, page);
+                EXPECT_EQ(p.breakdown.query, b.query);
+                EXPECT_EQ(p.breakdown.queryValues, b.queryValues);
+                EXPECT_EQ(p.breakdown.fixedRow, fixture::breakdownParents(s)[size_t(page)]);
+                for (const int vo : {0, 5}) {
+                    const LoadPlan other = loadPlan(s, page, vo);
+                    EXPECT_EQ(other.vo, vo);
+                    EXPECT_EQ(other.breakdown.query, b.query);
+                    EXPECT_EQ(other.breakdown.queryValues, b.queryValues);
+                    EXPECT_EQ(other.breakdown.fixedRow, b.fixedRow);
+                }
             }
         }
     }
-    const LoadPlan spec = loadPlan(8, 1, 1);
-    EXPECT_EQ(spec.breakdown.query, "Q_DIC_NPS");
-    EXPECT_EQ(spec.breakdown.queryValues, (std::vector<int>{3, 3, 65}));
-    EXPECT_EQ(spec.breakdown.fixedRow, 2);
-    EXPECT_EQ(loadPlan(9, 2, 5).breakdown.queryValues, (std::vector<int>{1, 3, 68}));
-    EXPECT_EQ(loadPlan(12, 2, 1).breakdown.query, "Q_Republic_Str_5");
-    EXPECT_EQ(loadPlan(12, 2, 1).breakdown.fixedRow, 5);
-    EXPECT_EQ(loadPlan(16, 0, 0).breakdown.query, "Q_DIC_NAUKA_1");
-    EXPECT_EQ(loadPlan(37, 0, 0).breakdown.fixedRow, 1);
 }
 
 TEST(Plans, FormatsOfFieldsTheLayoutDoesNotName) {
