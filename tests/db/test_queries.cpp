@@ -1,6 +1,7 @@
 #include "tests/db/dbtest.h"
 #include "db/mkdb/generator.h"
 
+#include <QDir>
 #include <QSet>
 
 using namespace trelon;
@@ -27,7 +28,9 @@ protected:
 };
 
 TEST_F(SavedQueryTest, EveryNameRunsWithItsParametersAndGivesTheColumnsRead) {
-    ASSERT_EQ(mkdb::queryContracts().size(), 30u);
+    // One contract per query source of the database.
+    const QStringList sources = QDir(fixture::sourceFolder() + QStringLiteral("/queries")).entryList({QStringLiteral("*.sql")});
+    ASSERT_EQ(mkdb::queryContracts().size(), size_t(sources.size()));
     for (const mkdb::QueryContract& k : mkdb::queryContracts()) {
         SCOPED_TRACE(k.name.toStdString());
         // The fixed-row queries take decimal text, the others integers.
