@@ -90,7 +90,12 @@ TEST_F(FrmDataTest, EverySectionHasItsTabAtItsPageIndex) {
     for (int s : {1, 3, 5, 19, 23, 39, 40}) EXPECT_NE(w->sectionPage(s)->findChild<QLabel*>(QStringLiteral("lblName_%1").arg(s)), nullptr) << s;
     EXPECT_NE(w->sectionPage(41)->findChild<QTableView*>(QStringLiteral("DBGrid_41")), nullptr);
     EXPECT_EQ(pages->widget(40)->findChild<QLabel*>(QStringLiteral("lblName_41")), nullptr);
-    for (int s : {19, 23, 24, 25, 32, 33, 34, 39}) {
+    // An appendix beside the grid of every section the layout gives one.
+    const auto appendices =
+        pf.open()->prepare(QStringLiteral("SELECT ID_SECTION FROM T_SECTION_Appendix WHERE ID_FORM = 18")).all();
+    ASSERT_GE(appendices.size(), 8u);
+    for (const QVariantList& row : appendices) {
+        const int s = row[0].toInt();
         QWidget* page = w->sectionPage(s);
         auto* split = page->findChild<QSplitter*>(QStringLiteral("cxSplitter_%1_Appendix").arg(s));
         ASSERT_NE(split, nullptr) << s;
