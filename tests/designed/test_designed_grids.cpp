@@ -26,14 +26,20 @@ protected:
         pf.withDatabase(fixture::Head);
         conn = pf.open();
     }
-    // (field, title) of the value columns the layout prints for a section, in order.
-    std::vector<std::pair<QString, QString>> printedColumns(int section, bool appendix) {
-        db::Query q = conn->prepare(QStringLiteral("SELECT Field, NAME FROM %1 WHERE ID_FORM = 18 AND ID_SECTION = ?1"
-                                                   " AND ID_Type_Col = 2 ORDER BY ID_COLUMN_NUM")
-                                        .arg(appendix ? QStringLiteral("T_Form_Col_Appendix") : QStringLiteral("T_FORM_COL")));
+    struct Printed {
+        QString field, title, displayFormat, editFormat;
+    };
+    // The value columns the layout prints for a section, in order.
+    std::vector<Printed> printedColumns(int section, bool appendix) {
+        db::Query q = conn->prepare(
+            QStringLiteral("SELECT Field, NAME, FieldDisplayFormat, FieldEditFormat FROM %1 WHERE ID_FORM = 18"
+                           " AND ID_SECTION = ?1 AND ID_Type_Col = 2 ORDER BY ID_COLUMN_NUM")
+                .arg(appendix ? QStringLiteral("T_Form_Col_Appendix") : QStringLiteral("T_FORM_COL")));
         q.bindAll({section});
-        std::vector<std::pair<QString, QString>> out;
-        while (q.next()) out.emplace_back(q.value(0).toString(), q.value(1).toString());
+        std::vector<Printed> out;
+        while (q.next()) {
+            out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+        }
         return out;
     }
     // The first row of a query, empty when there is none.
@@ -78,10 +84,15 @@ TEST_F(DesignedLayoutTest, EveryGridHoldsThePrintedColumnsOfItsSectionsLayout) {
                         EXPECT_EQ(col.field, labels[i]);
                         continue;
                     }
-                    const auto& [field, title] = printed[i - labels.size()];
-                    EXPECT_EQ(col.field, field);
+                    const Printed& p = printed[i - labels.size()];
+                    EXPECT_EQ(col.field, p.field);
                     // Titles end in the printed column number; the appendix grids show none.
-                    EXPECT_EQ(lastLevel(col.title), appendix ? QString() : lastLevel(title)) << col.title.toStdString();
+                    EXPECT_EQ(lastLevel(col.title), appendix ? QString() : lastLevel(p.title)) << col.title.toStdString();
+                    // The breakdown rows take the formats of their section's columns.
+                    if (!totals) {
+                        EXPECT_EQ(col.displayFormat, p.displayFormat) << col.field.toStdString();
+                        EXPECT_EQ(col.editFormat, p.editFormat) << col.field.toStdString();
+                    }
                 }
                 EXPECT_TRUE(g.grid.columns.front().label);
                 // The name stays in view; in the totals the row number too. The
