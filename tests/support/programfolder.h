@@ -1,6 +1,7 @@
 #pragma once
 // A temporary folder that the program takes for its own while the object
 // lives: the generated database, shipped files and anything a test writes.
+// One at a time: the program's own folder is back when it goes.
 #include "platform/db.h"
 #include "platform/paths.h"
 #include "tests/support/fixturedb.h"
