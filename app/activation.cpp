@@ -1,6 +1,7 @@
 #include "app/activation.h"
 
 #include "app/dm.h"
+#include "platform/form.h"
 #include "platform/messages.h"
 
 namespace trelon {
@@ -13,23 +14,29 @@ bool atLevel(db::Connection& c, const QString& countSql) { return c.scalar(count
 // A layout column's edit and display format.
 void setColumnFormat(db::Connection& c, const QString& table, int section, int column, const QString& format) {
     // Fixed table names only; the values are bound.
-    c.exec(QStringLiteral("UPDATE %1 SET FieldEditFormat = ?1, FieldDisplayFormat = ?1 "
-                          "WHERE ID_FORM = 18 AND ID_SECTION = ?2 AND ID_COLUMN_NUM = ?3 "
-                          "AND (FieldEditFormat IS NOT ?1 OR FieldDisplayFormat IS NOT ?1)")
-               .arg(table),
-           {format, section, column});
+    formQuery(c,
+              QStringLiteral("UPDATE %1 SET FieldEditFormat = ?1, FieldDisplayFormat = ?1 "
+                             "WHERE ID_SECTION = ?2 AND ID_COLUMN_NUM = ?3 "
+                             "AND (FieldEditFormat IS NOT ?1 OR FieldDisplayFormat IS NOT ?1) AND ID_FORM = :ID_FORM")
+                  .arg(table),
+              {format, section, column})
+        .exec();
 }
 
 void setColumnTitle(db::Connection& c, int section, int column, const QString& title) {
-    c.exec(QStringLiteral("UPDATE T_FORM_COL SET NAME = ?1 "
-                          "WHERE ID_FORM = 18 AND ID_SECTION = ?2 AND ID_COLUMN_NUM = ?3 AND NAME IS NOT ?1"),
-           {title, section, column});
+    formQuery(c,
+              QStringLiteral("UPDATE T_FORM_COL SET NAME = ?1 "
+                             "WHERE ID_SECTION = ?2 AND ID_COLUMN_NUM = ?3 AND NAME IS NOT ?1 AND ID_FORM = :ID_FORM"),
+              {title, section, column})
+        .exec();
 }
 
 void setRowTitle(db::Connection& c, int section, int row, const QString& title) {
-    c.exec(QStringLiteral("UPDATE T_FORM_ROW SET NAME_TAB_ROW = ?1 "
-                          "WHERE ID_FORM = 18 AND ID_SECTION = ?2 AND ID_ROW_NUM = ?3 AND NAME_TAB_ROW IS NOT ?1"),
-           {title, section, row});
+    formQuery(c,
+              QStringLiteral("UPDATE T_FORM_ROW SET NAME_TAB_ROW = ?1 "
+                             "WHERE ID_SECTION = ?2 AND ID_ROW_NUM = ?3 AND NAME_TAB_ROW IS NOT ?1 AND ID_FORM = :ID_FORM"),
+              {title, section, row})
+        .exec();
 }
 
 }  // namespace
@@ -90,8 +97,9 @@ void repair(db::Connection& c) {
         c.exec(QStringLiteral("DELETE FROM T_DIC_NAUKA WHERE rowid = "
                               "(SELECT max(rowid) FROM T_DIC_NAUKA WHERE ID_DIC = 9440701)"));
     }
-    c.exec(QStringLiteral("DELETE FROM T_Cell_ReadOnly_ORD "
-                          "WHERE ID_Form = 18 AND ID_Section = 26 AND ID_Row = 17 AND ID_Col = 3"));
+    formQuery(c, QStringLiteral("DELETE FROM T_Cell_ReadOnly_ORD "
+                                "WHERE ID_Form = :ID_FORM AND ID_Section = 26 AND ID_Row = 17 AND ID_Col = 3"))
+        .exec();
     setColumnTitle(c, 7, 3, QStringLiteral("Число программ, реализуемых организацией*|4"));
     setColumnTitle(c, 7, 4, QStringLiteral("Численность обученных по программам за отчетный год|5"));
     setColumnFormat(c, QStringLiteral("T_FORM_COL"), 40, 5, QStringLiteral("0.0"));

@@ -1,5 +1,6 @@
 #include "app/dm.h"
 
+#include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "app/recordimport.h"
@@ -43,18 +44,24 @@ QString errorText(const std::exception& e) { return QString::fromUtf8(e.what());
 QByteArray readWholeFile(const QString& path, qint64 cap) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        throw db::Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, f.errorString()));
+        throw FileError(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, f.errorString()));
     }
-    if (f.size() > cap) throw db::Error(QStringLiteral("Файл %1 слишком велик").arg(path));
+    if (f.size() > cap) throw FileError(QStringLiteral("Файл %1 слишком велик").arg(path));
     QByteArray bytes = f.readAll();
     if (f.error() != QFile::NoError) {
-        throw db::Error(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, f.errorString()));
+        throw FileError(QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, f.errorString()));
     }
     return bytes;
 }
 
+// The program registers its windows before start-up opens one.
+class NoWindow : public TextError {
+public:
+    using TextError::TextError;
+};
+
 bool create(const std::function<bool()>& factory) {
-    if (!factory) throw db::Error(QStringLiteral("Окно программы не зарегистрировано"));
+    if (!factory) throw NoWindow(QStringLiteral("Окно программы не зарегистрировано"));
     return factory();
 }
 

@@ -2,6 +2,7 @@
 // Figure rows of one organisation (or of a head organisation's group) read
 // once into memory; the digest and the file writers work on these.
 #include "platform/form.h"
+#include "platform/sections.h"
 #include "platform/db.h"
 
 #include <QString>
@@ -14,7 +15,7 @@
 namespace trelon::exchange {
 
 using trelon::CurFormID;
-inline constexpr int ProgrammeSection = 44;
+inline constexpr int ProgrammeSection = section::S7_4_DOP;
 inline constexpr int FigureValues = 32;    // GR3 .. GR34
 inline constexpr int ProgrammeValues = 6;  // GR4 .. GR9
 

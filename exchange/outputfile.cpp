@@ -3,6 +3,7 @@
 #include "exchange/digest.h"
 #include "platform/error.h"
 #include "platform/numbers.h"
+#include "platform/sections.h"
 #include "exchange/outputset.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -171,7 +172,7 @@ LayoutColumn resolve(const QString& field) {
     return c;
 }
 
-constexpr qint64 AppendixColumnsSection = 23;
+constexpr qint64 AppendixColumnsSection = section::S3_2_4;
 
 Layout readLayout(db::Connection& c, int formId) {
     Layout layout;

@@ -1,6 +1,5 @@
 #include "exchange/shelltreeview.h"
 
-#include "platform/error.h"
 #include "platform/messages.h"
 
 #include <QDesktopServices>
@@ -104,13 +103,7 @@ void TfrmShellTView::FormShow() {
 void TfrmShellTView::btnOKClick() {
     if (!cxShellTreeView1->currentIndex().isValid()) return;  // no folder chosen yet
     const QString path = selectedPath();
-    try {
-        chooserOk(PendingOperation, path, actions_, [this] { close(); });
-    } catch (const TextError& e) {
-        msg::standardError(e.text());
-    } catch (const std::exception& e) {
-        msg::standardError(QString::fromUtf8(e.what()));
-    }
+    msg::guarded([&] { chooserOk(PendingOperation, path, actions_, [this] { close(); }); });
 }
 
 void TfrmShellTView::btnCloseClick() { close(); }

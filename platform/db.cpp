@@ -587,6 +587,11 @@ Query::~Query() {
 
 int Query::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
 
+int Query::parameterIndex(const QString& name) const {
+    const QString wanted = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
+    return sqlite3_bind_parameter_index(stmt_, wanted.toUtf8().constData());
+}
+
 void Query::bindValue(int index, const QVariant& v) {
     int rc = SQLITE_OK;
     if (!v.isValid() || v.isNull()) {

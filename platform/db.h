@@ -131,6 +131,8 @@ public:
     Query& bind(int position, const QVariant& value);
     Query& bindAll(const QVariantList& values);  // positions 1..n
     int parameterCount() const;
+    // Position of the named parameter (":ID"), or 0 when the text has none.
+    int parameterIndex(const QString& name) const;
 
     // Steps to the next row; false at the end. Throws Error on failure.
     bool next();

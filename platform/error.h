@@ -15,6 +15,12 @@ private:
     QString text_;
 };
 
+// A file that cannot be read or written; the text names it.
+class FileError : public TextError {
+public:
+    using TextError::TextError;
+};
+
 // Why a file operation failed, in the user's words: the reason of an errno
 // value (the current one without an argument).
 QString systemReason(int error);

@@ -2,6 +2,8 @@
 // The report layer: templates in our own XML format, laid out over in-memory
 // datasets and variables into pages of primitives (mm), then painted, printed
 // or exported. GUI-free: Qt Core and Gui only.
+#include "platform/error.h"
+
 #include <QHash>
 #include <QList>
 #include <QPageLayout>
@@ -61,7 +63,7 @@ struct ReportInput {
 // ---- Template ----------------------------------------------------------------
 
 // A template file that is missing or not valid. text() is for the user.
-class TemplateError : public std::runtime_error {
+class TemplateError : public TextError {
 public:
     enum class Kind {
         Open,     // missing or unreadable
@@ -69,7 +71,6 @@ public:
         Content,  // valid XML but not a valid template
     };
     TemplateError(QString file, Kind kind, int line, QString detail);
-    QString text() const;
     const QString& file() const { return file_; }
     Kind kind() const { return kind_; }
     int line() const { return line_; }  // for Content

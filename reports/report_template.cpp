@@ -13,21 +13,25 @@
 
 namespace trelon::report {
 
+namespace {
+
+QString templateErrorText(const QString& file, TemplateError::Kind kind, int line, const QString& detail) {
+    switch (kind) {
+    case TemplateError::Kind::Open: return QStringLiteral("Не удалось открыть шаблон отчета \"%1\": %2").arg(file, detail);
+    case TemplateError::Kind::Syntax: return QStringLiteral("Ошибка в шаблоне отчета: %1").arg(detail);
+    case TemplateError::Kind::Content: break;
+    }
+    return QStringLiteral("Ошибка в шаблоне отчета \"%1\" (строка %2): %3").arg(file).arg(line).arg(detail);
+}
+
+}  // namespace
+
 TemplateError::TemplateError(QString file, Kind kind, int line, QString detail)
-    : std::runtime_error(QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(detail).toStdString()),
+    : TextError(templateErrorText(file, kind, line, detail)),
       file_(std::move(file)),
       kind_(kind),
       line_(line),
       detail_(std::move(detail)) {}
-
-QString TemplateError::text() const {
-    switch (kind_) {
-    case Kind::Open: return QStringLiteral("Не удалось открыть шаблон отчета \"%1\": %2").arg(file_, detail_);
-    case Kind::Syntax: return QStringLiteral("Ошибка в шаблоне отчета: %1").arg(detail_);
-    case Kind::Content: break;
-    }
-    return QStringLiteral("Ошибка в шаблоне отчета \"%1\" (строка %2): %3").arg(file_).arg(line_).arg(detail_);
-}
 
 QStringList Template::barcodeNames() const {
     QStringList out;

@@ -9,7 +9,9 @@
 //   evaluate({id, 18}, fixed, loadedSpecialityRows, [&](const ErrorRow& e) { rows.push_back(e); });
 // A value that is no number raises DataError; the rows already given to the
 // sink stay with the caller.
+#include "platform/error.h"
 #include "platform/form.h"
+#include "platform/sections.h"
 
 #include <QString>
 
@@ -23,7 +25,7 @@ namespace trelon::validation {
 
 inline constexpr int kFirstColumn = 3;   // GR3
 inline constexpr int kLastColumn = 34;   // GR34
-inline constexpr int kSpecialitySection = 8;
+inline constexpr int kSpecialitySection = section::S2_4_1;
 
 // One figure row of T_DATA: a fixed or total row (dicVal 0) or a speciality
 // row of section 8 (dicVal the classifier entry, kodName its code and name).
@@ -68,13 +70,9 @@ struct Organisation {
 };
 
 // A rule read a value that is no number. The run ends; rows already written stay.
-class DataError : public std::runtime_error {
+class DataError : public TextError {
 public:
-    explicit DataError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
+    using TextError::TextError;
 };
 
 using ErrorSink = std::function<void(const ErrorRow&)>;

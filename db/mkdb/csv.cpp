@@ -1,7 +1,5 @@
 #include "db/mkdb/csv.h"
 
-#include "platform/db.h"
-
 #include <QFile>
 #include <QSet>
 
@@ -9,9 +7,11 @@ namespace trelon::mkdb {
 
 namespace {
 
-[[noreturn]] void fail(const QString& path, int line, const QString& what) {
-    throw db::Error(QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(what));
+QString located(const QString& path, int line, const QString& what) {
+    return QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(what);
 }
+
+[[noreturn]] void fail(const QString& path, int line, const QString& what) { throw CsvError(located(path, line, what)); }
 
 }  // namespace
 
@@ -111,7 +111,7 @@ CsvFile parseCsv(const QString& path, const QString& text) {
 
 CsvFile readCsv(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) fail(path, 0, QStringLiteral("файл не читается: ") + f.errorString());
+    if (!f.open(QIODevice::ReadOnly)) throw FileError(located(path, 0, QStringLiteral("файл не читается: ") + f.errorString()));
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     const QString text = QString::fromUtf8(bytes);

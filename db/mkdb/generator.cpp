@@ -1,7 +1,9 @@
 #include "db/mkdb/generator.h"
 
 #include "platform/db.h"
+#include "platform/form.h"
 #include "platform/numbers.h"
+#include "platform/sections.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,13 +24,11 @@ namespace trelon::mkdb {
 
 namespace {
 
-constexpr int Form = 18;
-
 [[noreturn]] void fail(const QString& what) { throw db::Error(what); }
 
 QString readText(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) fail(QStringLiteral("%1: файл не читается: %2").arg(path, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("%1: файл не читается: %2").arg(path, f.errorString()));
     return QString::fromUtf8(f.readAll());
 }
 
@@ -273,25 +273,10 @@ void insertLocks(db::Connection& c, const CsvFile& file, Origins& origins) {
     }
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Pins of the layout.
-
-const std::set<int>& builtSections() {
-    static const std::set<int> s = {1,  3,  5,  6,  7,  13, 14, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
-                                    29, 30, 31, 32, 33, 34, 35, 36, 38, 39, 40, 41, 42, 43};
-    return s;
-}
-
-const std::set<int>& appendixSections() {
-    static const std::set<int> s = {19, 23, 24, 25, 32, 33, 34, 39};
-    return s;
-}
-
-struct PrintedSection {
-    int section;
-    int lastColumn;
-    int rows;
-};
 
 // Rows and last printed column of every section with fixed rows.
 const std::vector<PrintedSection>& printedSections() {
@@ -305,6 +290,8 @@ const std::vector<PrintedSection>& printedSections() {
     };
     return t;
 }
+
+namespace {
 
 struct CellSpan {
     int section;
@@ -378,8 +365,7 @@ int grNumber(const QString& field) {
 // Runs a check query whose rows are (rowid, detail); the first row fails.
 void expectNone(db::Connection& c, const QString& table, const QString& rule, const QString& sql,
                 const QVariantList& values = {}) {
-    db::Query q = c.prepare(sql);
-    q.bindAll(values);
+    db::Query q = formQuery(c, sql, values);
     if (q.next()) {
         const qint64 rowid = q.value(0).toLongLong();
         const QString detail = q.columnCount() > 1 ? q.value(1).toString() : QString();
@@ -394,44 +380,44 @@ void expect(bool ok, const QString& table, const QString& rule) {
 }
 
 qint64 count(db::Connection& c, const QString& sql, const QVariantList& values = {}) {
-    return c.scalar(sql, values).toLongLong();
+    return formScalar(c, sql, values).toLongLong();
 }
 
 void checkSections(db::Connection& c) {
     const QString t = QStringLiteral("T_SECTION");
-    for (int s = 1; s <= 44; ++s) {
-        expect(count(c, QStringLiteral("SELECT count(*) FROM T_SECTION WHERE ID_FORM = ?1 AND ID_SECTION = ?2"),
-                     {Form, s}) == 1,
+    for (int s = 1; s <= section::Count; ++s) {
+        expect(count(c, QStringLiteral("SELECT count(*) FROM T_SECTION WHERE ID_SECTION = ?1 AND ID_FORM = :ID_FORM"),
+                     {s}) == 1,
                t, QStringLiteral("нет раздела %1 формы 18").arg(s));
     }
     expectNone(c, t, QStringLiteral("у раздела формы 18 номер вне 1-44"),
-               QStringLiteral("SELECT rowid, ID_SECTION FROM T_SECTION WHERE ID_FORM = 18 AND ID_SECTION NOT BETWEEN 1 AND 44"));
-    db::Query q = c.prepare(QStringLiteral("SELECT rowid, ID_SECTION, ID_TYPE, InRep FROM T_SECTION WHERE ID_FORM = 18"));
+               QStringLiteral("SELECT rowid, ID_SECTION FROM T_SECTION WHERE ID_FORM = :ID_FORM AND ID_SECTION NOT BETWEEN 1 AND 44"));
+    db::Query q = formQuery(c, QStringLiteral("SELECT rowid, ID_SECTION, ID_TYPE, InRep FROM T_SECTION WHERE ID_FORM = :ID_FORM"));
     while (q.next()) {
         const int s = q.value(1).toInt();
         const bool built = q.value(2).toInt() == 2;
-        if (built != (builtSections().count(s) > 0)) {
+        if (built != section::isBuilt(s)) {
             fail(QStringLiteral("%1: раздел %2: ID_TYPE %3 не соответствует виду раздела")
                      .arg(rowName(t, q.value(0).toLongLong())).arg(s).arg(q.value(2).toInt()));
         }
-        if (q.value(3).toInt() == 1 && (s == 2 || s == 4 || s == 44)) {
+        if (q.value(3).toInt() == 1 && (s == section::S1_2 || s == section::S1_4 || s == section::S7_4_DOP)) {
             fail(QStringLiteral("%1: раздел %2 не может быть обязательным (InRep): его данных нет в T_DATA")
                      .arg(rowName(t, q.value(0).toLongLong())).arg(s));
         }
     }
     const QString a = QStringLiteral("T_SECTION_Appendix");
-    for (int s : appendixSections()) {
-        expect(count(c, QStringLiteral("SELECT count(*) FROM T_SECTION_Appendix WHERE ID_FORM = 18 AND ID_SECTION = ?1 AND ID_TYPE = 2"),
+    for (int s : section::WithAppendix) {
+        expect(count(c, QStringLiteral("SELECT count(*) FROM T_SECTION_Appendix WHERE ID_SECTION = ?1 AND ID_TYPE = 2 AND ID_FORM = :ID_FORM"),
                      {s}) == 1,
                a, QStringLiteral("нет приложения раздела %1 с ID_TYPE 2").arg(s));
     }
-    db::Query qa = c.prepare(QStringLiteral("SELECT rowid, ID_SECTION FROM T_SECTION_Appendix WHERE ID_FORM = 18 AND ID_TYPE = 2"));
+    db::Query qa = formQuery(c, QStringLiteral("SELECT rowid, ID_SECTION FROM T_SECTION_Appendix WHERE ID_FORM = :ID_FORM AND ID_TYPE = 2"));
     while (qa.next()) {
-        if (!appendixSections().count(qa.value(1).toInt())) {
+        if (!section::hasAppendix(qa.value(1).toInt())) {
             fail(QStringLiteral("%1: раздел %2 не имеет приложения").arg(rowName(a, qa.value(0).toLongLong())).arg(qa.value(1).toInt()));
         }
     }
-    expect(count(c, QStringLiteral("SELECT count(*) FROM T_FORMS WHERE ID = 18 AND YEAR = 2014 AND length(OKUD) > 0")) == 1,
+    expect(count(c, QStringLiteral("SELECT count(*) FROM T_FORMS WHERE ID = :ID_FORM AND YEAR = 2014 AND length(OKUD) > 0")) == 1,
            QStringLiteral("T_FORMS"), QStringLiteral("нет формы 18 с кодом ОКУД и годом 2014"));
     for (int vo : {1, 3, 5}) {
         expect(count(c, QStringLiteral("SELECT count(*) FROM T_VO WHERE VO = ?1"), {vo}) == 1, QStringLiteral("T_VO"),
@@ -460,8 +446,8 @@ void checkColumns(db::Connection& c, const QString& table, bool appendix) {
         const int type = q.value(3).toInt();
         const QString field = q.value(4).toString();
         const int gr = grNumber(field);
-        const int maxGr = s == 44 ? 9 : appendix ? 28 : 34;
-        const int minGr = s == 44 ? 4 : 3;
+        const int maxGr = s == section::S7_4_DOP ? 9 : appendix ? 28 : 34;
+        const int minGr = s == section::S7_4_DOP ? 4 : 3;
         auto bad = [&](const QString& rule) {
             fail(QStringLiteral("%1: раздел %2, столбец %3 (%4): %5")
                      .arg(rowName(table, rowid)).arg(s).arg(q.value(2).toInt()).arg(field, rule));
@@ -480,14 +466,14 @@ void checkColumns(db::Connection& c, const QString& table, bool appendix) {
 
 void checkBuiltGrid(db::Connection& c, const QString& table, int s) {
     const QString where = QStringLiteral("раздел %1").arg(s);
-    const QVariant label = c.scalar(
-        QStringLiteral("SELECT ID_Type_Col FROM \"%1\" WHERE ID_FORM = 18 AND ID_SECTION = ?1 AND ID_COLUMN_NUM = 1").arg(table), {s});
+    const QVariant label = formScalar(c,
+        QStringLiteral("SELECT ID_Type_Col FROM \"%1\" WHERE ID_SECTION = ?1 AND ID_COLUMN_NUM = 1 AND ID_FORM = :ID_FORM").arg(table), {s});
     expect(label.isValid() && label.toInt() == 1, table, where + QStringLiteral(": столбец 1 должен быть подписью"));
-    const QVariant rowField = c.scalar(
-        QStringLiteral("SELECT Field FROM \"%1\" WHERE ID_FORM = 18 AND ID_SECTION = ?1 AND ID_COLUMN_NUM = 2").arg(table), {s});
+    const QVariant rowField = formScalar(c,
+        QStringLiteral("SELECT Field FROM \"%1\" WHERE ID_SECTION = ?1 AND ID_COLUMN_NUM = 2 AND ID_FORM = :ID_FORM").arg(table), {s});
     expect(rowField.toString() == QLatin1String("ID_ROW"), table,
            where + QStringLiteral(": столбец 2 должен показывать поле ID_ROW"));
-    expect(count(c, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE ID_FORM = 18 AND ID_SECTION = ?1 AND ID_Type_Col = 2").arg(table),
+    expect(count(c, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE ID_SECTION = ?1 AND ID_Type_Col = 2 AND ID_FORM = :ID_FORM").arg(table),
                  {s}) > 0,
            table, where + QStringLiteral(": нет столбцов данных"));
 }
@@ -511,24 +497,24 @@ void checkRows(db::Connection& c) {
                               "(SELECT 1 FROM T_SECTION s WHERE s.ID_FORM = r.ID_FORM AND s.ID_SECTION = r.ID_SECTION)"));
     for (const PrintedSection& p : printedSections()) {
         const QString where = QStringLiteral("раздел %1").arg(p.section);
-        const qint64 n = count(c, QStringLiteral("SELECT count(*) FROM T_FORM_ROW WHERE ID_FORM = 18 AND ID_SECTION = ?1"), {p.section});
-        const qint64 maxRow = count(c, QStringLiteral("SELECT IFNULL(max(ID_ROW_NUM), 0) FROM T_FORM_ROW WHERE ID_FORM = 18 AND ID_SECTION = ?1"),
+        const qint64 n = count(c, QStringLiteral("SELECT count(*) FROM T_FORM_ROW WHERE ID_SECTION = ?1 AND ID_FORM = :ID_FORM"), {p.section});
+        const qint64 maxRow = count(c, QStringLiteral("SELECT IFNULL(max(ID_ROW_NUM), 0) FROM T_FORM_ROW WHERE ID_SECTION = ?1 AND ID_FORM = :ID_FORM"),
                                     {p.section});
         expect(n == p.rows && maxRow == p.rows, t,
                where + QStringLiteral(": должно быть %1 строк с номерами 1-%1, есть %2").arg(p.rows).arg(n));
         // The last data column of the grids that show the section's rows.
         const qint64 lastMain = count(c, QStringLiteral(
-            "SELECT IFNULL(max(CAST(substr(Field, 3) AS INTEGER)), 0) FROM T_FORM_COL WHERE ID_FORM = 18 AND ID_SECTION = ?1 AND ID_Type_Col = 2"),
+            "SELECT IFNULL(max(CAST(substr(Field, 3) AS INTEGER)), 0) FROM T_FORM_COL WHERE ID_SECTION = ?1 AND ID_Type_Col = 2 AND ID_FORM = :ID_FORM"),
             {p.section});
         const qint64 lastAppendix = count(c, QStringLiteral(
-            "SELECT IFNULL(max(CAST(substr(Field, 3) AS INTEGER)), 0) FROM T_Form_Col_Appendix WHERE ID_FORM = 18 AND ID_SECTION = ?1 AND ID_Type_Col = 2"),
+            "SELECT IFNULL(max(CAST(substr(Field, 3) AS INTEGER)), 0) FROM T_Form_Col_Appendix WHERE ID_SECTION = ?1 AND ID_Type_Col = 2 AND ID_FORM = :ID_FORM"),
             {p.section});
         expect(std::max(lastMain, lastAppendix) == p.lastColumn, QStringLiteral("T_FORM_COL"),
                where + QStringLiteral(": последняя графа должна быть %1, есть %2")
                            .arg(p.lastColumn).arg(std::max(lastMain, lastAppendix)));
     }
-    for (int s : {2, 4}) {
-        expect(count(c, QStringLiteral("SELECT count(*) FROM T_FORM_ROW WHERE ID_FORM = 18 AND ID_SECTION = ?1"), {s}) == 0, t,
+    for (int s : {section::S1_2, section::S1_4}) {
+        expect(count(c, QStringLiteral("SELECT count(*) FROM T_FORM_ROW WHERE ID_SECTION = ?1 AND ID_FORM = :ID_FORM"), {s}) == 0, t,
                QStringLiteral("раздел %1 ведётся списком и не имеет строк").arg(s));
     }
 }
@@ -554,15 +540,15 @@ struct CellPlace {
 
 CellPlace placeOf(db::Connection& c, int s, int r, int col) {
     CellPlace p;
-    const QVariant type = c.scalar(
-        QStringLiteral("SELECT SECTION_TYPE FROM T_FORM_ROW WHERE ID_FORM = 18 AND ID_SECTION = ?1 AND ID_ROW_NUM = ?2"), {s, r});
+    const QVariant type = formScalar(c,
+        QStringLiteral("SELECT SECTION_TYPE FROM T_FORM_ROW WHERE ID_SECTION = ?1 AND ID_ROW_NUM = ?2 AND ID_FORM = :ID_FORM"), {s, r});
     if (!type.isValid()) {
         p.problem = QStringLiteral("нет строки %1").arg(r);
         return p;
     }
     p.table = type.toInt() == 2 ? QStringLiteral("T_Form_Col_Appendix") : QStringLiteral("T_FORM_COL");
-    const QVariant pos = c.scalar(QStringLiteral("SELECT ID_COLUMN_NUM FROM \"%1\" WHERE ID_FORM = 18 AND ID_SECTION = ?1 "
-                                                 "AND ID_Type_Col = 2 AND Field = ?2").arg(p.table),
+    const QVariant pos = formScalar(c, QStringLiteral("SELECT ID_COLUMN_NUM FROM \"%1\" WHERE ID_SECTION = ?1 "
+                                                 "AND ID_Type_Col = 2 AND Field = ?2 AND ID_FORM = :ID_FORM").arg(p.table),
                                   {s, QStringLiteral("GR%1").arg(col)});
     if (!pos.isValid()) p.problem = QStringLiteral("в %1 нет столбца данных GR%2 для строки %3").arg(p.table).arg(col).arg(r);
     else p.position = pos.toInt();
@@ -579,10 +565,10 @@ struct LockState {
 LockState lockOf(db::Connection& c, int s, int r, int position) {
     LockState l;
     const QVariantList key = {s, r, position};
-    l.plain = count(c, QStringLiteral("SELECT count(*) FROM T_Cell_ReadOnly WHERE ID_Form = 18 AND ID_Section = ?1 AND ID_Row = ?2 "
-                                      "AND ID_Col = ?3"), key) > 0;
-    const QVariant st = c.scalar(QStringLiteral("SELECT Status_Cell FROM T_Cell_ReadOnly_ORD WHERE ID_Form = 18 AND ID_Section = ?1 "
-                                                "AND ID_Row = ?2 AND ID_Col = ?3"), key);
+    l.plain = count(c, QStringLiteral("SELECT count(*) FROM T_Cell_ReadOnly WHERE ID_Section = ?1 AND ID_Row = ?2 "
+                                      "AND ID_Col = ?3 AND ID_Form = :ID_FORM"), key) > 0;
+    const QVariant st = formScalar(c, QStringLiteral("SELECT Status_Cell FROM T_Cell_ReadOnly_ORD WHERE ID_Section = ?1 "
+                                                "AND ID_Row = ?2 AND ID_Col = ?3 AND ID_Form = :ID_FORM"), key);
     if (st.isValid()) l.ordStatus = st.toInt();
     return l;
 }
@@ -605,7 +591,7 @@ void checkRuleCells(db::Connection& c) {
         const QString what = QStringLiteral("раздел %1: ячейка строки %2 графы %3, которую читают правила контроля").arg(s).arg(r).arg(col);
         const CellPlace p = placeOf(c, s, r, col);
         if (!p.problem.isEmpty()) fail(QStringLiteral("T_FORM_ROW/T_FORM_COL: %1: %2").arg(what, p.problem));
-        if (!builtSections().count(s) || crossed.count({s, r, col})) return;  // designed grids lock in the program
+        if (!section::isBuilt(s) || crossed.count({s, r, col})) return;  // designed grids lock in the program
         const LockState l = lockOf(c, s, r, p.position);
         if (l.plain) fail(QStringLiteral("T_Cell_ReadOnly: %1, закрыта").arg(what));
         if (l.ordStatus == 1) fail(QStringLiteral("T_Cell_ReadOnly_ORD: %1, отмечена X").arg(what));
@@ -641,7 +627,7 @@ void checkCaptions(db::Connection& c) {
                QStringLiteral("SELECT rowid, 'раздел ' || ID_SECTION || ', строка ' || ID_ROW_NUM FROM T_FORM_ROW "
                               "WHERE length(NAME_TAB_ROW) > CASE SECTION_TYPE WHEN 2 THEN 255 ELSE 1000 END"));
     for (const QString& t : {QStringLiteral("T_FORM_COL"), QStringLiteral("T_Form_Col_Appendix")}) {
-        db::Query q = c.prepare(QStringLiteral("SELECT rowid, ID_SECTION, ID_COLUMN_NUM, NAME, Field FROM \"%1\" WHERE ID_FORM = 18").arg(t));
+        db::Query q = formQuery(c, QStringLiteral("SELECT rowid, ID_SECTION, ID_COLUMN_NUM, NAME, Field FROM \"%1\" WHERE ID_FORM = :ID_FORM").arg(t));
         while (q.next()) {
             const QString name = q.value(3).toString(), field = q.value(4).toString();
             const QStringList levels = name.split(QLatin1Char('|'));
@@ -790,10 +776,10 @@ void checkKindAndVersion(db::Connection& c, const Options& o) {
                QStringLiteral("должна быть одна строка версии"));
     }
     {
-        expect(count(c, QStringLiteral("SELECT count(*) FROM T_Cell_ReadOnly_ORD WHERE ID_Form = 18 AND ID_Section = 26 "
+        expect(count(c, QStringLiteral("SELECT count(*) FROM T_Cell_ReadOnly_ORD WHERE ID_Form = :ID_FORM AND ID_Section = 26 "
                                        "AND ID_Row = 17 AND ID_Col = 3")) == 0,
                QStringLiteral("T_Cell_ReadOnly_ORD"), QStringLiteral("ячейка (26, 17, 3) удаляется исправлением уровня 22"));
-        expect(c.scalar(QStringLiteral("SELECT Field FROM T_Form_Col_Appendix WHERE ID_FORM = 18 AND ID_SECTION = 15 "
+        expect(formScalar(c, QStringLiteral("SELECT Field FROM T_Form_Col_Appendix WHERE ID_FORM = :ID_FORM AND ID_SECTION = 15 "
                                        "AND ID_COLUMN_NUM = 3")).toString() == QLatin1String("GR5"),
                QStringLiteral("T_Form_Col_Appendix"), QStringLiteral("столбец 3 приложения раздела 15 на уровне 22 — GR5"));
     }
@@ -834,9 +820,9 @@ void checkDatabase(db::Connection& c, const Options& options) {
     checkColumns(c, QStringLiteral("T_FORM_COL"), false);
     checkColumns(c, QStringLiteral("T_Form_Col_Appendix"), true);
     {
-        db::Query q = c.prepare(QStringLiteral("SELECT ID_SECTION FROM T_SECTION WHERE ID_FORM = 18 AND ID_TYPE = 2"));
+        db::Query q = formQuery(c, QStringLiteral("SELECT ID_SECTION FROM T_SECTION WHERE ID_FORM = :ID_FORM AND ID_TYPE = 2"));
         while (q.next()) checkBuiltGrid(c, QStringLiteral("T_FORM_COL"), q.value(0).toInt());
-        db::Query a = c.prepare(QStringLiteral("SELECT ID_SECTION FROM T_SECTION_Appendix WHERE ID_FORM = 18 AND ID_TYPE = 2"));
+        db::Query a = formQuery(c, QStringLiteral("SELECT ID_SECTION FROM T_SECTION_Appendix WHERE ID_FORM = :ID_FORM AND ID_TYPE = 2"));
         while (a.next()) checkBuiltGrid(c, QStringLiteral("T_Form_Col_Appendix"), a.value(0).toInt());
     }
     checkRows(c);
@@ -912,10 +898,10 @@ void build(const Sources& sources, const Options& options, const QString& outPat
                 // Before level 22 the appendix of section 15 showed its value as
                 // GR4, and the carried-over list still held the cell that the
                 // repairs remove.
-                c.exec(QStringLiteral("UPDATE T_Form_Col_Appendix SET Field = 'GR4' WHERE ID_FORM = 18 AND ID_SECTION = 15 "
-                                      "AND ID_COLUMN_NUM = 3"));
-                c.exec(QStringLiteral("INSERT OR IGNORE INTO T_Cell_ReadOnly_ORD (ID_Form, ID_Section, ID_Row, ID_Col, Status_Cell) "
-                                      "VALUES (18, 26, 17, 3, 0)"));
+                formQuery(c, QStringLiteral("UPDATE T_Form_Col_Appendix SET Field = 'GR4' WHERE ID_FORM = :ID_FORM AND ID_SECTION = 15 "
+                                      "AND ID_COLUMN_NUM = 3")).exec();
+                formQuery(c, QStringLiteral("INSERT OR IGNORE INTO T_Cell_ReadOnly_ORD (ID_Form, ID_Section, ID_Row, ID_Col, Status_Cell) "
+                                      "VALUES (:ID_FORM, 26, 17, 3, 0)")).exec();
             }
             for (int i = 1; i < options.naukaDuplicateCopies; ++i) {
                 c.exec(QStringLiteral("INSERT INTO T_DIC_NAUKA SELECT * FROM T_DIC_NAUKA WHERE rowid = "
@@ -926,7 +912,7 @@ void build(const Sources& sources, const Options& options, const QString& outPat
         }
         // rename() replaces an earlier file in one step.
         if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(outPath).constData()) != 0) {
-            fail(QStringLiteral("%1: файл не записан: %2").arg(outPath, QString::fromLocal8Bit(std::strerror(errno))));
+            throw FileError(QStringLiteral("%1: файл не записан: %2").arg(outPath, QString::fromLocal8Bit(std::strerror(errno))));
         }
     } catch (...) {
         QFile::remove(tmp);

@@ -47,12 +47,14 @@ struct Sources {
     CsvFile locks;                      // cell_locks.csv
 };
 
-// Reads db/schema.sql, db/queries/Q_*.sql and db/data/*.csv.
+// Reads db/schema.sql, db/queries/Q_*.sql and db/data/*.csv. An unreadable
+// file throws FileError, a broken CSV file CsvError.
 Sources loadSources(const QString& folder);
 
 // Writes the database to `outPath` (through a temporary file beside it, renamed
-// at the end). Throws db::Error on any failure; nothing is left at outPath then
-// (an older file there is kept).
+// at the end). Throws on any failure (db::Error from the database and its
+// checks, FileError, CsvError: each a TextError); nothing is left at outPath
+// then (an older file there is kept).
 void build(const Sources& sources, const Options& options, const QString& outPath);
 
 // The invariant checks run by build(), on an open database. Throws db::Error
@@ -70,5 +72,14 @@ struct QueryContract {
     QStringList columns;
 };
 const std::vector<QueryContract>& queryContracts();
+
+// Pins of the printed sections: rows 1..rows and columns 3..lastColumn of every
+// section with fixed rows, checked against the layout the sources give.
+struct PrintedSection {
+    int section;
+    int lastColumn;
+    int rows;
+};
+const std::vector<PrintedSection>& printedSections();
 
 }  // namespace trelon::mkdb

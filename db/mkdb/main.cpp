@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         if (sources.isEmpty() || out.isEmpty() || !kindGiven || o.release < 20 || o.release > 22) return usage();
         mkdb::build(mkdb::loadSources(sources), o, out);
         return 0;
-    } catch (const db::Error& e) {
+    } catch (const TextError& e) {
         QTextStream(stderr) << "mkdb: " << e.text() << '\n';
         return 1;
     }

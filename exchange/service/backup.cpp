@@ -2,6 +2,7 @@
 
 #include "platform/db.h"
 #include "platform/error.h"
+#include "platform/form.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/zip.h"
@@ -21,7 +22,6 @@ namespace {
 
 using paths::names::BackupEntry;
 
-constexpr int CurFormID = 18;
 // Largest database an archive may hand us; it is held in memory while unpacked.
 constexpr qint64 DatabaseCap = 1ll << 30;
 

@@ -4,6 +4,7 @@
 // dominated by one group of specialities are listed in T_OU_SPECIFIC and shown
 // in one question.
 #include "platform/db.h"
+#include "platform/form.h"
 #include "validation/store.h"
 
 #include <QString>
@@ -41,13 +42,13 @@ private:
 
 // The same read from the database for organisations of T_INSTITUTION (only
 // `only` when given), in ascending ID.
-std::vector<Enrolment> readEnrolment(db::Connection& c, std::optional<qint64> only, int formId = 18);
+std::vector<Enrolment> readEnrolment(db::Connection& c, std::optional<qint64> only, int formId = CurFormID);
 
 // Empties T_OU_SPECIFIC and refills it for the organisations given, in their
 // order; returns its rows in table order.
 std::vector<SpecificRow> fillSpecific(db::Connection& c, const std::vector<Enrolment>& organisations);
 // The same for every organisation with input rows (only `only` when given).
-std::vector<SpecificRow> fillSpecific(db::Connection& c, std::optional<qint64> only, int formId = 18);
+std::vector<SpecificRow> fillSpecific(db::Connection& c, std::optional<qint64> only, int formId = CurFormID);
 
 // The question for the rows found; `forHead` picks the texts of the data file
 // for the head organisation.
@@ -56,8 +57,8 @@ QString specificQuestion(const std::vector<SpecificRow>& rows, bool forHead);
 // Before the output file: every organisation. True to go on (nothing found,
 // or OK to the question). `read`: what the gate before it read, else the
 // figures are read here.
-bool SpecificFind(db::Connection& c, const EnrolmentReading* read = nullptr, int formId = 18);
+bool SpecificFind(db::Connection& c, const EnrolmentReading* read = nullptr, int formId = CurFormID);
 // Before the data file for the head organisation: the selected organisation only.
-bool SpecificFindFil(db::Connection& c, qint64 selectedId, const EnrolmentReading* read = nullptr, int formId = 18);
+bool SpecificFindFil(db::Connection& c, qint64 selectedId, const EnrolmentReading* read = nullptr, int formId = CurFormID);
 
 }  // namespace trelon::service

@@ -15,16 +15,7 @@ from xml.sax.saxutils import escape
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, '..', '..', 'db', 'data')
 OUT = os.path.join(HERE, 'templates')
-
-# Printed sections: (section, last column, rows); the program's variable bounds.
-BOUNDS = {
-    1: (3, 1), 3: (4, 19), 5: (7, 23), 6: (14, 9), 7: (5, 5), 8: (34, 4), 9: (24, 7), 10: (7, 4),
-    11: (20, 7), 12: (12, 7), 13: (14, 4), 14: (8, 3), 15: (23, 7), 16: (12, 4), 17: (14, 4), 18: (5, 10),
-    19: (4, 22), 20: (4, 9), 21: (3, 6), 22: (12, 18), 23: (11, 29), 24: (6, 10), 25: (3, 6), 26: (22, 17),
-    27: (22, 13), 28: (6, 8), 29: (13, 11), 30: (7, 7), 31: (4, 4), 32: (15, 19), 33: (13, 18), 34: (5, 6),
-    35: (3, 9), 36: (6, 10), 37: (4, 1), 38: (4, 25), 39: (14, 22), 40: (6, 9),
-    41: (3, 1), 42: (3, 1), 43: (3, 4), 44: (9, 1),
-}
+FORM = '18'  # the form's rows of the layout tables
 
 # Sheets of the form after the title page; each carries the next barcode.
 FORM_PAGES = [
@@ -128,23 +119,30 @@ def spec_columns(i):
 
 class Layout:
     def __init__(self):
-        self.sections = {int(r['ID_SECTION']): r for r in read('T_SECTION.csv') if r['ID_FORM'] == '18'}
-        self.appendix = {int(r['ID_SECTION']): r for r in read('T_SECTION_Appendix.csv') if r['ID_FORM'] == '18'}
+        self.sections = {int(r['ID_SECTION']): r for r in read('T_SECTION.csv') if r['ID_FORM'] == FORM}
+        self.appendix = {int(r['ID_SECTION']): r for r in read('T_SECTION_Appendix.csv') if r['ID_FORM'] == FORM}
         self.cols = collections.defaultdict(list)
         for r in read('T_FORM_COL.csv'):
-            if r['ID_FORM'] == '18':
+            if r['ID_FORM'] == FORM:
                 self.cols[int(r['ID_SECTION'])].append(r)
         self.app_cols = collections.defaultdict(list)
         for r in read('T_Form_Col_Appendix.csv'):
-            if r['ID_FORM'] == '18':
+            if r['ID_FORM'] == FORM:
                 self.app_cols[int(r['ID_SECTION'])].append(r)
         self.rows = collections.defaultdict(list)
         for r in read('T_FORM_ROW.csv'):
-            if r['ID_FORM'] == '18':
+            if r['ID_FORM'] == FORM:
                 self.rows[int(r['ID_SECTION'])].append(r)
         for d in (self.cols, self.app_cols, self.rows):
             for v in d.values():
                 v.sort(key=lambda r: int(r.get('ID_COLUMN_NUM') or r.get('ID_ROW_NUM')))
+        # The program's variable bounds of a section: the last data column of
+        # its grids and its last row.
+        self.bounds = {}
+        for s, rows in self.rows.items():
+            data = [c for c in self.cols[s] + self.app_cols[s] if c['ID_Type_Col'] == '2']
+            self.bounds[s] = (max((int(c['Field'][2:]) for c in data), default=0),
+                              max(int(r['ID_ROW_NUM']) for r in rows))
 
 
 def leaf_title(c):
@@ -237,8 +235,8 @@ def col_of(field):
     return int(field[2:]) if field.startswith('GR') and field[2:].isdigit() else None
 
 
-def fixed_rows(s, cols, rows, ws, out, size):
-    last, count = BOUNDS[s]
+def fixed_rows(bounds, s, cols, rows, ws, out, size):
+    last, count = bounds
     cstr = ','.join('%g' % w for w in ws)
     for r in rows:
         j = int(r['ID_ROW_NUM'])
@@ -322,7 +320,7 @@ def grid_section(lay, s, out):
         header(cols, ws, out, size)
     table(out, head)
     main = [r for r in lay.rows[s] if r['SECTION_TYPE'] == '1']
-    fixed_rows(s, cols, main, ws, out, size)
+    fixed_rows(lay.bounds[s], s, cols, main, ws, out, size)
     if s in SPEC:
         spec_block(s, cols, ws, out, size)
     end_table(out)
@@ -339,7 +337,7 @@ def grid_section(lay, s, out):
                           okei=a.get('OKEI', ''))
             header(acols, aws, out, size)
         table(out, app_head)
-        fixed_rows(s, acols, app, aws, out, size)
+        fixed_rows(lay.bounds[s], s, acols, app, aws, out, size)
         end_table(out)
     out.append('      <band h="4"/>')
 

@@ -3,6 +3,7 @@
 #include "platform/db.h"
 #include "exchange/digest.h"
 #include "platform/numbers.h"
+#include "platform/sections.h"
 #include "reports/report_db.h"
 
 #include <QHash>
@@ -13,17 +14,28 @@ namespace trelon::printouts {
 
 namespace {
 
-constexpr std::array<SectionLayout, 38> kForm{{
-    {1, 3, 1},   {3, 4, 19},  {5, 7, 23},  {6, 14, 9},  {7, 5, 5},   {8, 34, 4},  {9, 24, 7},  {10, 7, 4},
-    {11, 20, 7}, {12, 12, 7}, {13, 14, 4}, {14, 8, 3},  {15, 23, 7}, {16, 12, 4}, {17, 14, 4}, {18, 5, 10},
-    {19, 4, 22}, {20, 4, 9},  {21, 3, 6},  {22, 12, 18}, {23, 11, 29}, {24, 6, 10}, {25, 3, 6}, {26, 22, 17},
-    {27, 22, 13}, {28, 6, 8}, {29, 13, 11}, {30, 7, 7}, {31, 4, 4},  {32, 15, 19}, {33, 13, 18}, {34, 5, 6},
-    {35, 3, 9},  {36, 6, 10}, {37, 4, 1},  {38, 4, 25}, {39, 14, 22}, {40, 6, 9},
-}};
-constexpr std::array<SectionLayout, 4> kDop{{{41, 3, 1}, {42, 3, 1}, {43, 3, 4}, {44, 9, 1}}};
+// Rows and last data column of each section with fixed rows between `first`
+// and `last`, as the layout tables give them (main and appendix grid together).
+std::vector<SectionLayout> layoutOf(db::Connection& c, int form, int first, int last) {
+    db::Query q = c.prepare(QStringLiteral(
+        "SELECT r.ID_SECTION, max(r.ID_ROW_NUM), max("
+        "(SELECT IFNULL(max(CAST(substr(Field, 3) AS INTEGER)), 0) FROM T_FORM_COL m "
+        "WHERE m.ID_FORM = r.ID_FORM AND m.ID_SECTION = r.ID_SECTION AND m.ID_Type_Col = 2), "
+        "(SELECT IFNULL(max(CAST(substr(Field, 3) AS INTEGER)), 0) FROM T_Form_Col_Appendix a "
+        "WHERE a.ID_FORM = r.ID_FORM AND a.ID_SECTION = r.ID_SECTION AND a.ID_Type_Col = 2)) "
+        "FROM T_FORM_ROW r WHERE r.ID_FORM = :ID_FORM AND r.ID_SECTION BETWEEN :FIRST AND :LAST "
+        "GROUP BY r.ID_SECTION ORDER BY r.ID_SECTION"));
+    q.bind(QStringLiteral(":ID_FORM"), form).bind(QStringLiteral(":FIRST"), first).bind(QStringLiteral(":LAST"), last);
+    std::vector<SectionLayout> out;
+    while (q.next())
+        out.push_back({int(q.integerValue(0)), int(q.integerValue(2)), int(q.integerValue(1))});
+    return out;
+}
 
 // Breakdown datasets of the form printout, in the order they are opened.
-constexpr std::array<int, 11> kFormSpec{2, 4, 8, 9, 10, 11, 12, 15, 16, 17, 37};
+constexpr std::array<int, 11> kFormSpec{section::S1_2,   section::S1_4,   section::S2_4_1, section::S2_4_2,
+                                        section::S2_4_3, section::S2_4_4, section::S2_4_5, section::S2_5_1,
+                                        section::S2_5_2, section::S2_5_3, section::S5_5};
 
 void addCommon(db::Connection& c, report::ReportInput& in, qint64 org, int form, int barcodes) {
     in.variables.set(QStringLiteral("Report_Type"), QString());
@@ -51,8 +63,12 @@ void addReport(db::Connection& c, report::ReportInput& in, const QString& query,
 }  // namespace
 
 
-std::span<const SectionLayout> formSections() { return kForm; }
-std::span<const SectionLayout> dopSections() { return kDop; }
+std::vector<SectionLayout> formSections(db::Connection& c, int form) {
+    return layoutOf(c, form, section::S1_1, section::FirstDop - 1);
+}
+std::vector<SectionLayout> dopSections(db::Connection& c, int form) {
+    return layoutOf(c, form, section::FirstDop, section::Count);
+}
 
 QString cellVariableName(int section, int row, int column) {
     return QStringLiteral("R%1_S%2_C%3").arg(section).arg(row).arg(column);
@@ -113,7 +129,7 @@ report::ReportInput formInput(db::Connection& c, qint64 organisation, int form) 
     report::ReportInput in;
     addReport(c, in, QStringLiteral("Q_Report"), organisation, form);
     for (int i : kFormSpec) addSpec(c, in, organisation, form, i);
-    addCellVariables(c, QStringLiteral("Q_Report"), organisation, form, kForm, in.variables);
+    addCellVariables(c, QStringLiteral("Q_Report"), organisation, form, formSections(c, form), in.variables);
     addCommon(c, in, organisation, form, FormBarcodes);
     return in;
 }
@@ -121,8 +137,8 @@ report::ReportInput formInput(db::Connection& c, qint64 organisation, int form) 
 report::ReportInput dopInput(db::Connection& c, qint64 organisation, int form) {
     report::ReportInput in;
     addReport(c, in, QStringLiteral("Q_Report_Dop"), organisation, form);
-    addSpec(c, in, organisation, form, 44);
-    addCellVariables(c, QStringLiteral("Q_Report_DOP"), organisation, form, kDop, in.variables);
+    addSpec(c, in, organisation, form, section::S7_4_DOP);
+    addCellVariables(c, QStringLiteral("Q_Report_DOP"), organisation, form, dopSections(c, form), in.variables);
     addCommon(c, in, organisation, form, DopBarcodes);
     return in;
 }

@@ -2,9 +2,11 @@
 // What the printouts of the form hand their templates: the cell variables of
 // the fixed rows, the title-page variables, the breakdown datasets and the
 // digest barcodes. GUI-free; the window only shows the result.
+#include "platform/form.h"
 #include "reports/report.h"
 
 #include <span>
+#include <vector>
 
 namespace trelon::db {
 class Connection;
@@ -12,7 +14,7 @@ class Connection;
 
 namespace trelon::printouts {
 
-inline constexpr int FormId = 18;
+inline constexpr int FormId = CurFormID;
 
 // A printed section of a fixed-row layout: columns 3..lastColumn, rows 1..rows.
 struct SectionLayout {
@@ -20,8 +22,10 @@ struct SectionLayout {
     int lastColumn;
     int rows;
 };
-std::span<const SectionLayout> formSections();  // sections 1 to 40 of the form printout
-std::span<const SectionLayout> dopSections();   // sections 41 to 44
+// The printed sections as the database's layout holds them: those of the
+// form printout (1.1 to 6.2) and those of the additional one (from 7.1 доп.).
+std::vector<SectionLayout> formSections(db::Connection& c, int form = FormId);
+std::vector<SectionLayout> dopSections(db::Connection& c, int form = FormId);
 
 inline const QString FormTemplate = QStringLiteral("1-trelon.fr3");
 inline const QString DopTemplate = QStringLiteral("1-trelon_dop.fr3");

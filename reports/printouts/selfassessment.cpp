@@ -1,6 +1,7 @@
 #include "reports/printouts/selfassessment.h"
 
 #include "platform/db.h"
+#include "platform/form.h"
 #include "platform/numbers.h"
 
 #include <array>
@@ -162,13 +163,12 @@ QString sumsSql(const SumDef (&defs)[N]) {
         sql += QStringLiteral("%1TOTAL(CASE WHEN %2 THEN %3 END)")
                    .arg(i ? QStringLiteral(", ") : QString(), QString::fromUtf8(defs[i].where),
                         QString::fromUtf8(defs[i].value));
-    return sql + QStringLiteral(" FROM T_DATA d WHERE ID = ?1 AND ID_FORM = 18");
+    return sql + QStringLiteral(" FROM T_DATA d WHERE ID = ?1 AND ID_FORM = :ID_FORM");
 }
 
 template <std::size_t N>
 QHash<QString, double> readSums(db::Connection& c, const SumDef (&defs)[N], qint64 org) {
-    db::Query q = c.prepare(sumsSql(defs));
-    q.bind(1, org);
+    db::Query q = formQuery(c, sumsSql(defs), {org});
     QHash<QString, double> out;
     if (q.next())
         for (std::size_t i = 0; i < N; ++i) out.insert(QString::fromUtf8(defs[i].name), q.doubleValue(int(i)));
@@ -178,10 +178,10 @@ QHash<QString, double> readSums(db::Connection& c, const SumDef (&defs)[N], qint
 
 const char* const kGroupsSql =
     "SELECT COUNT(*), TOTAL(CASE WHEN EXISTS (SELECT 1 FROM T_DATA d2 JOIN T_DIC_UGS u ON u.ID_DIC = d2.DIC_VAL "
-    "WHERE d2.ID = ?1 AND d2.ID_FORM = 18 AND d2.ID_SECTION = 37 AND d2.DIC_VAL <> 0 "
+    "WHERE d2.ID = ?1 AND d2.ID_FORM = :ID_FORM AND d2.ID_SECTION = 37 AND d2.DIC_VAL <> 0 "
     "AND CAST(u.KOD AS TEXT) = CAST(g.UGSN AS TEXT) AND d2.GR4 >= 20) THEN 1 ELSE 0 END) "
     "FROM (SELECT DISTINCT s.UGSN_1061 AS UGSN FROM T_DATA d JOIN T_DIC_SPEC s ON s.ID_DIC = d.DIC_VAL "
-    "WHERE d.ID = ?1 AND d.ID_FORM = 18 AND d.ID_SECTION IN (9, 11) AND d.ID_ROW BETWEEN 1 AND 3 "
+    "WHERE d.ID = ?1 AND d.ID_FORM = :ID_FORM AND d.ID_SECTION IN (9, 11) AND d.ID_ROW BETWEEN 1 AND 3 "
     "AND d.DIC_VAL <> 0 AND d.GR12 <> 0 AND s.Kod_Classifier = 3 AND s.UGSN_1061 IS NOT NULL) g";
 
 double q(double a, double b) { return b == 0 ? 0 : a / b; }
@@ -219,8 +219,7 @@ SelfData readSelfData(db::Connection& c, qint64 organisation) {
     }
     d.sums = readSums(c, kSums, organisation);
     {
-        db::Query g = c.prepare(QString::fromUtf8(kGroupsSql));
-        g.bind(1, organisation);
+        db::Query g = formQuery(c, QString::fromUtf8(kGroupsSql), {organisation});
         if (g.next()) {
             d.groups = g.doubleValue(0);
             d.coveredGroups = g.doubleValue(1);

@@ -1,5 +1,6 @@
 #include "tests/db/dbtest.h"
 #include "db/mkdb/generator.h"
+#include "platform/sections.h"
 #include "tests/support/tempdir.h"
 
 #include <QDir>
@@ -89,7 +90,7 @@ protected:
     QString buildError(const QString& out) {
         try {
             mkdb::build(mkdb::loadSources(src()), mkdb::Options(), out);
-        } catch (const db::Error& e) {
+        } catch (const TextError& e) {
             return e.text();
         }
         return {};
@@ -298,9 +299,55 @@ TEST(CsvTest, FieldsQuotesLineBreaksAndLineNumbers) {
         try {
             mkdb::parseCsv(QStringLiteral("t.csv"), b.text);
             ADD_FAILURE() << "accepted: " << b.text.toStdString();
-        } catch (const db::Error& e) {
+        } catch (const mkdb::CsvError& e) {
             EXPECT_TRUE(e.text().startsWith(b.message)) << e.text().toStdString();
         }
+    }
+}
+
+// A source that cannot be read or is no CSV is told apart from a database failure.
+TEST_F(BrokenSourcesTest, UnreadableAndMisencodedSourcesAreNoDatabaseErrors) {
+    writeFile(QStringLiteral("latin1.csv"), QByteArray("A\n\xE9\n"));
+    EXPECT_THROW(mkdb::readCsv(path(QStringLiteral("none.csv"))), FileError);
+    EXPECT_THROW(mkdb::readCsv(path(QStringLiteral("latin1.csv"))), mkdb::CsvError);
+    QFile::remove(src() + QStringLiteral("/schema.sql"));
+    EXPECT_THROW(mkdb::loadSources(src()), FileError);
+    try {
+        mkdb::readCsv(path(QStringLiteral("latin1.csv")));
+    } catch (const db::Error&) {
+        ADD_FAILURE() << "a database error";
+    } catch (const TextError& e) {
+        EXPECT_TRUE(e.text().endsWith(QStringLiteral(":0: файл не в кодировке UTF-8"))) << e.text().toStdString();
+    }
+}
+
+// Each named section is the one whose printed code its name spells.
+TEST_F(GeneratorTest, SectionConstantsNameThePrintedCodes) {
+#define SECTION(name) std::pair<int, QString>{section::name, QStringLiteral(#name)}
+    const std::pair<int, QString> named[] = {
+        SECTION(S1_1),   SECTION(S1_2),     SECTION(S1_3),     SECTION(S1_4),     SECTION(S2_1),   SECTION(S2_2),
+        SECTION(S2_3),   SECTION(S2_4_1),   SECTION(S2_4_2),   SECTION(S2_4_3),   SECTION(S2_4_4), SECTION(S2_4_5),
+        SECTION(S2_4_6), SECTION(S2_4_7),   SECTION(S2_5_1),   SECTION(S2_5_2),   SECTION(S2_5_3), SECTION(S2_6),
+        SECTION(S3_1),   SECTION(S3_2_1),   SECTION(S3_2_2),   SECTION(S3_2_3),   SECTION(S3_2_4), SECTION(S3_2_5),
+        SECTION(S3_2_6), SECTION(S4_1),     SECTION(S4_2),     SECTION(S4_3),     SECTION(S4_4),   SECTION(S4_5),
+        SECTION(S4_6),   SECTION(S4_7),     SECTION(S5_1),     SECTION(S5_2),     SECTION(S5_3),   SECTION(S5_4),
+        SECTION(S5_5),   SECTION(S5_6),     SECTION(S6_1),     SECTION(S6_2),     SECTION(S7_1_DOP), SECTION(S7_2_DOP),
+        SECTION(S7_3_DOP), SECTION(S7_4_DOP),
+    };
+#undef SECTION
+    auto c = makeAndOpen();
+    ASSERT_EQ(std::size(named), std::size_t(section::Count));
+    for (const auto& [id, name] : named) {
+        QString code = name.mid(1);
+        code.replace(QStringLiteral("_DOP"), QStringLiteral(" доп."));
+        code.replace(QLatin1Char('_'), QLatin1Char('.'));
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT NAME_SHORT FROM T_SECTION WHERE ID_FORM = 18 AND ID_SECTION = ?1"), {id})
+                      .toString(),
+                  code)
+            << name.toStdString();
+        EXPECT_EQ(section::isBuilt(id),
+                  c->scalar(QStringLiteral("SELECT ID_TYPE FROM T_SECTION WHERE ID_FORM = 18 AND ID_SECTION = ?1"), {id}).toInt() == 2)
+            << name.toStdString();
     }
 }
 

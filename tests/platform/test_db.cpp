@@ -1,4 +1,5 @@
 #include "platform/db.h"
+#include "platform/form.h"
 #include "tests/support/tempdir.h"
 
 #include <QProcess>
@@ -220,6 +221,24 @@ TEST_F(DbTest, NamedParametersBindRegardlessOfCase) {
     // Text is bound as text, never spliced.
     c->exec(QStringLiteral("INSERT INTO T_DATA (ID, NAME) VALUES (8, ?1)"), {QStringLiteral("x'); DROP TABLE T_DATA; --")});
     EXPECT_EQ(c->scalar(QStringLiteral("SELECT count(*) FROM T_DATA")).toInt(), 2);
+}
+
+// The form number binds by name after the positional values; a text where the
+// engine would give it a positional value's place is refused, not run wrongly.
+TEST_F(DbTest, FormStatementsBindTheFormNumberByName) {
+    auto c = make();
+    c->execScript(QStringLiteral("ALTER TABLE T_DATA ADD COLUMN ID_FORM INTEGER;"));
+    c->exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_SECTION) VALUES (1, ?1, 5), (2, 17, 5), (3, ?1, 6)"),
+            {trelon::CurFormID});
+    EXPECT_EQ(trelon::formScalar(*c, QStringLiteral("SELECT group_concat(ID) FROM T_DATA WHERE ID_SECTION = ?1 "
+                                                    "AND ID_FORM = :ID_FORM"), {5}).toString(),
+              QStringLiteral("1"));
+    EXPECT_EQ(trelon::formScalar(*c, QStringLiteral("SELECT count(*) FROM T_DATA WHERE ID_FORM = :ID_FORM")).toInt(), 2);
+    EXPECT_EQ(trelon::formQuery(*c, QStringLiteral("UPDATE T_DATA SET GR3 = ?1 WHERE ID_FORM = :ID_FORM"), {2.5}).exec(), 2);
+    EXPECT_EQ(trelon::formScalar(*c, QStringLiteral("SELECT count(*) FROM T_DATA WHERE ID_SECTION = ?1"), {5}).toInt(), 2);
+    EXPECT_THROW(trelon::formQuery(*c, QStringLiteral("SELECT ID FROM T_DATA WHERE ID_FORM = :ID_FORM AND ID_SECTION = ?1"),
+                                   {5}),
+                 Error);
 }
 
 TEST_F(DbTest, CaseInsensitiveNames) {

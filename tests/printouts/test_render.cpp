@@ -1,5 +1,6 @@
 // The shipped templates over fixture data: they parse, every name resolves,
 // the cell references stay inside the printed bounds, and the PDF reads.
+#include "db/mkdb/generator.h"
 #include "exchange/digest.h"
 #include "tests/exchange/fixture.h"
 #include "platform/paths.h"
@@ -70,8 +71,8 @@ protected:
 
 TEST_F(ShippedTemplates, CellReferencesStayInsideThePrintedBounds) {
     static const QRegularExpression re(QStringLiteral("\\[R(\\d+)_S(\\d+)_C(\\d+)\\]"));
-    for (const auto& [file, layout] : {std::pair{printouts::FormTemplate, printouts::formSections()},
-                                       std::pair{printouts::DopTemplate, printouts::dopSections()}}) {
+    for (const auto& [file, layout] : {std::pair{printouts::FormTemplate, printouts::formSections(c())},
+                                       std::pair{printouts::DopTemplate, printouts::dopSections(c())}}) {
         const QString text = QString::fromUtf8(readAll(programFile(file)));
         int refs = 0;
         for (auto it = re.globalMatch(text); it.hasNext(); ++refs) {
@@ -83,6 +84,20 @@ TEST_F(ShippedTemplates, CellReferencesStayInsideThePrintedBounds) {
             EXPECT_TRUE(inside) << file.toStdString() << " " << m.captured(0).toStdString();
         }
         EXPECT_GT(refs, 10) << file.toStdString();
+    }
+}
+
+// The printouts take their bounds from the layout; the generator pins the same
+// bounds on its own, so a changed layout fails the build instead of the print.
+TEST_F(ShippedTemplates, PrintedBoundsAreTheGeneratorsPins) {
+    std::vector<printouts::SectionLayout> read = printouts::formSections(c());
+    for (const printouts::SectionLayout& l : printouts::dopSections(c())) read.push_back(l);
+    const std::vector<mkdb::PrintedSection>& pins = mkdb::printedSections();
+    ASSERT_EQ(read.size(), pins.size());
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        EXPECT_EQ(read[i].section, pins[i].section) << i;
+        EXPECT_EQ(read[i].lastColumn, pins[i].lastColumn) << "section " << pins[i].section;
+        EXPECT_EQ(read[i].rows, pins[i].rows) << "section " << pins[i].section;
     }
 }
 

@@ -17,6 +17,7 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 class PrintoutVariables : public ExchangeDbTest {
 protected:
     void SetUp() override {
+        shippedLayout_ = true;  // the cell variables follow the layout's rows and columns
         ExchangeDbTest::SetUp();
         institution(100, 100, QStringLiteral("Университет"), QStringLiteral("01234567"));
         institution(101, 100, QStringLiteral("Филиал"));

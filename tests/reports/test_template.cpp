@@ -3,6 +3,7 @@
 #include "reports/report.h"
 #include "reports/report_template.h"
 
+#include "platform/messages.h"
 #include "platform/paths.h"
 #include "tests/support/programfolder.h"
 
@@ -160,6 +161,16 @@ TEST_F(ProgramFolderTemplate, MissingTemplateIsAnErrorNotAnEmptyReport) {
         EXPECT_EQ(e.text(), QStringLiteral("Не удалось открыть шаблон отчета \"%1\": файл не найден")
                                 .arg(path("RezultProverka.fr3")));
     }
+}
+
+// The standard guard of a command shows a template's failure in the user's words.
+TEST_F(ProgramFolderTemplate, TheStandardGuardShowsTheTemplatesOwnText) {
+    trelon::msg::Recorder rec;
+    EXPECT_FALSE(trelon::msg::guarded([] { prepareFromProgramFolder(QStringLiteral("RezultProverka.fr3"), ReportInput{}); }));
+    ASSERT_EQ(rec.messages().size(), 1u);
+    EXPECT_EQ(rec.messages()[0].caption, trelon::msg::caption::Error);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Не удалось открыть шаблон отчета \"%1\": файл не найден")
+                                          .arg(path("RezultProverka.fr3")));
 }
 
 TEST_F(ProgramFolderTemplate, ReadAfreshEachTimeWhateverTheCase) {

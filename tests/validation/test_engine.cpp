@@ -364,6 +364,13 @@ TEST(Engine, ValueThatIsNoNumberStopsTheRun) {
     }
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].name, QStringLiteral("Раздел 2.5.1 строка 05 = Раздел 2.1 Графа 7 строка 04"));
+    // One catch of the layers' errors reads the same text.
+    try {
+        evaluate({100, 18}, org.figures(), {}, [](const ErrorRow&) {});
+        FAIL() << "no error";
+    } catch (const trelon::TextError& e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Значение не является числом: организация 100"))) << e.what();
+    }
 
     Org quiet;
     quiet.row(0, 5, 3).setNotNumber(20);

@@ -1,5 +1,7 @@
 #include "workspace/core/controller.h"
 
+#include "platform/sections.h"
+
 #include "app/activation.h"
 #include "workspace/core/fixedrows.h"
 #include "platform/messages.h"
@@ -355,8 +357,8 @@ void Workspace::limitsBeforePost(db::RecordSet& rs) {
     const int gr3 = rs.fieldIndex(QStringLiteral("GR3"));
     if (gr3 < 0 || rs.current() < 0) return;
     const double v = rs.value(rs.current(), gr3).toDouble();
-    const bool tooBig = (loaded_.section == 1 && v > 15) ||
-                        (rs.value(rs.current(), QStringLiteral("ID_SECTION")).toInt() == 41 && v > 6);
+    const bool tooBig = (loaded_.section == section::S1_1 && v > 15) ||
+                        (rs.value(rs.current(), QStringLiteral("ID_SECTION")).toInt() == section::S7_1_DOP && v > 6);
     if (!tooBig) return;
     msg::error(kLimitMessage);
     rs.setValue(gr3, rs.oldValue(gr3));

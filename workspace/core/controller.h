@@ -3,6 +3,7 @@
 // choose an organisation, a section, a sub-page, a form of study; post what
 // is pending; reload. Windows forward their events here and render the result.
 #include "app/dm.h"
+#include "platform/sections.h"
 #include "workspace/core/figureedit.h"
 #include "workspace/core/gridplan.h"
 #include "workspace/core/lockpolicy.h"
@@ -113,7 +114,7 @@ private:
     int selectedId_ = 0;
     mutable size_t selectedIndex_ = size_t(-1);  // where selectedId_ was found
     bool hasSelection_ = false;
-    int section_ = 1;
+    int section_ = section::S1_1;
     std::map<int, int> subPages_;
     std::map<int, int> voItems_;
     int vo_ = 0;

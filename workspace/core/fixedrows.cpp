@@ -1,9 +1,11 @@
 #include "workspace/core/fixedrows.h"
 
+#include "platform/sections.h"
+
 namespace trelon::ws {
 
 bool ensureFixedRows(db::Connection& c, int org, int form, int vo, int section) {
-    const bool pov = section == 44;
+    const bool pov = section == section::S7_4_DOP;
     const QVariantList values{org, form, vo, section};
     bool missing = false;
     {

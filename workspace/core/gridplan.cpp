@@ -1,5 +1,7 @@
 #include "workspace/core/gridplan.h"
 
+#include "platform/sections.h"
+
 namespace trelon::ws {
 
 int GridDef::columnOfField(const QString& f) const {
@@ -66,7 +68,7 @@ std::vector<SectionPlan> buildGridPlan(db::Connection& c, int form) {
         while (q.next()) {
             SectionPlan p;
             p.section = q.value(QStringLiteral("ID_SECTION")).toInt();
-            p.ownTab = p.section <= 40;
+            p.ownTab = p.section <= section::S6_2;
             p.tabName = QStringLiteral("cxTab%1").arg(p.section);
             p.tabCaption = text(q, "NAME");
             const QString shortName = text(q, "NAME_SHORT");

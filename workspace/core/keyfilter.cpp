@@ -1,16 +1,18 @@
 #include "workspace/core/keyfilter.h"
 
+#include "platform/sections.h"
+
 namespace trelon::ws {
 
 KeyRule builtGridRule(int section, int row) {
     KeyRule r;
     r.signs = false;
-    if (section == 3 || section == 21 || section == 35 || (section == 39 && row == 15)) {
+    if (section == section::S1_3 || section == section::S3_2_2 || section == section::S5_3 || (section == section::S6_1 && row == 15)) {
         r.binaryOnly = true;
         r.decimal = false;
         r.postEachChange = true;
     }
-    if ((section == 23 && row != 25) || (section == 19 && row != 22)) r.decimal = false;
+    if ((section == section::S3_2_4 && row != 25) || (section == section::S3_1 && row != 22)) r.decimal = false;
     return r;
 }
 

@@ -1,15 +1,17 @@
 #include "workspace/core/plans.h"
 
+#include "platform/sections.h"
+
 namespace trelon::ws {
 
 PostPlan postPlan(int s, int page) {
     using D = Dataset;
-    if (s == 2) return {{D::ListFil}, false};
-    if (s == 4) return {{D::ListUch}, false};
-    if (s == 44) return page == 0 ? PostPlan{{D::PovKval}, true} : PostPlan{{D::DataPovKval}, false};
+    if (s == section::S1_2) return {{D::ListFil}, false};
+    if (s == section::S1_4) return {{D::ListUch}, false};
+    if (s == section::S7_4_DOP) return page == 0 ? PostPlan{{D::PovKval}, true} : PostPlan{{D::DataPovKval}, false};
     if (isClassifierSection(s)) {
         if (page != totalsSubPage(s)) return {{D::DataR}, true};
-        if (s == 15 || s == 16) return {{D::Data, D::DataAppendix}, false};
+        if (s == section::S2_5_1 || s == section::S2_5_2) return {{D::Data, D::DataAppendix}, false};
         return {{D::Data}, false};
     }
     // Section 1.3 posts at every accepted key already; posting it again
@@ -27,7 +29,7 @@ LoadPlan loadPlan(int s, int page, int vo) {
     if (isBuiltSection(s)) {
         p.loader = Loader::Built;
         p.fixedRows = p.data = true;
-    } else if (s == 44) {
+    } else if (s == section::S7_4_DOP) {
         p.loader = page == 0 ? Loader::PovProgrammes : Loader::PovTotal;
         p.fixedRows = page != 0;
     } else if (isClassifierSection(s)) {
@@ -45,7 +47,7 @@ LoadPlan loadPlan(int s, int page, int vo) {
 QString defaultFieldFormat(Dataset d, int section, int gr) {
     switch (d) {
     case Dataset::DataR:
-        return (section == 8 && gr >= 23) ? QStringLiteral("0.0") : QStringLiteral("0");
+        return (section == section::S2_4_1 && gr >= 23) ? QStringLiteral("0.0") : QStringLiteral("0");
     case Dataset::Data: return gr <= 32 ? QStringLiteral("0") : QString();
     case Dataset::DataAppendix: return gr <= 22 ? QStringLiteral("0.0") : QString();
     default: return {};

@@ -2,6 +2,7 @@
 // The section catalogue as the workspace needs it: which loader a section
 // takes, its sub-pages, where breakdown rows live, the designed tab sheets.
 #include "platform/form.h"
+#include "platform/sections.h"
 #include <QString>
 
 #include <vector>
@@ -9,7 +10,7 @@
 namespace trelon::ws {
 
 inline constexpr int kFormId = CurFormID;
-inline constexpr int kSectionCount = 44;
+inline constexpr int kSectionCount = section::Count;
 inline const QString kWindowCaption = QStringLiteral("Форма № 1-Трелон (за 2014 год)");
 
 // Sections whose tab and grid are built from the layout tables.

@@ -1,5 +1,7 @@
 #include "workspace/core/totals.h"
 
+#include "platform/sections.h"
+
 #include <QStringList>
 
 namespace trelon::ws {
@@ -43,7 +45,7 @@ void recomputeTotals(db::Connection& c, int org, int form, int vo) {
                                               "SELECT ?1, ?2, ?3, %2, %3, 0, %4 FROM T_DATA "
                                               "WHERE ID = ?1 AND ID_FORM = ?2 AND ID_VO = ?3 AND ID_SECTION = %2 "
                                               "AND DIC_VAL <> 0 AND ID_ROW IN (%5) GROUP BY %6");
-        if (s.section >= 15) {
+        if (s.section >= section::S2_5_1) {
             // Row 1 holds the sums of the breakdown rows of row 2.
             c.exec(insert.arg(cols.join(QLatin1Char(',')))
                        .arg(s.section)

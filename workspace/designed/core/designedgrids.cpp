@@ -1,5 +1,7 @@
 #include "workspace/designed/core/designedgrids.h"
 
+#include "platform/sections.h"
+
 #include "workspace/core/numericentry.h"
 #include "workspace/core/plans.h"
 
@@ -333,8 +335,8 @@ DesignedGrid breakdownGrid(int section, int subPage, const char* name, std::vect
     d.grid.columns.push_back(
         column(1, QStringLiteral("Dic_Val_Name"), QString::fromUtf8(sc.nameTitle), 250, true, Align::Left));
     addValueColumns(d.grid, section, sc.first, sc.last);
-    d.grid.frozenColumns = section == 10 ? 0 : 1;
-    d.footer = section >= 8 && section <= 12;
+    d.grid.frozenColumns = section == section::S2_4_3 ? 0 : 1;
+    d.footer = section >= section::S2_4_1 && section <= section::S2_4_5;
     d.footerX = std::move(footerX);
     applyBreakdownFormats(d.grid, section);
     return d;
@@ -349,7 +351,7 @@ std::vector<int> span(std::initializer_list<Range> r) {
 }
 
 void addRowColumns(GridDef& g, int section) {
-    const bool named = section >= 8 && section <= 11;
+    const bool named = section >= section::S2_4_1 && section <= section::S2_4_4;
     g.columns.push_back(column(1, QStringLiteral("ID_ROW_NAME"),
                                named ? QStringLiteral("Наименование показателей|1") : QStringLiteral(" |1"), 300,
                                true, Align::Left));
@@ -368,7 +370,7 @@ DesignedGrid totalGrid(int section, int subPage, const char* name, GridKind kind
     d.grid.appendix = kind == GridKind::Appendix;
     addRowColumns(d.grid, section);
     if (kind == GridKind::Appendix) {
-        const int col = section == 15 ? 5 : 4;
+        const int col = section == section::S2_5_1 ? 5 : 4;
         addValueColumns(d.grid, section, col, col, false);
     } else {
         addValueColumns(d.grid, section, sc.first, sc.last);
@@ -416,7 +418,7 @@ DesignedTab tab(int section, const char* title, std::vector<DesignedSubPage> pag
     DesignedTab t;
     t.section = section;
     t.title = QString::fromUtf8(title);
-    t.formOfStudy = section >= 8 && section <= 12;
+    t.formOfStudy = section >= section::S2_4_1 && section <= section::S2_4_5;
     t.pageControl = QString::fromLatin1(pc);
     t.subPages = std::move(pages);
     t.footnote = QString::fromUtf8(footnote);
@@ -433,38 +435,38 @@ DesignedSubPage totalsPage(int section, const char* okei, const char* grid) {
 std::vector<DesignedTab> makeTabs() {
     std::vector<DesignedTab> v;
     auto sectionLabel = [](const char* s) { return QStringLiteral("Раздел %1").arg(QString::fromUtf8(s)); };
-    v.push_back(tab(8, "2.4.1 Распределение приема по направлениям подготовки и специальностям",
-                    {page("Бакалавриат", kRow1, kOkeiScore, {breakdownGrid(8, 0, "DBGridEh42", span({{12, 12}, {23, 34}}))},
+    v.push_back(tab(section::S2_4_1, "2.4.1 Распределение приема по направлениям подготовки и специальностям",
+                    {page("Бакалавриат", kRow1, kOkeiScore, {breakdownGrid(section::S2_4_1, 0, "DBGridEh42", span({{12, 12}, {23, 34}}))},
                           kFootnote241),
                      page("Специалитет", kRow2, kOkeiScore,
-                          {breakdownGrid(8, 1, "DBGridEh1", span({{12, 12}, {15, 15}, {23, 34}}))}, kFootnote241),
-                     page("Магистратура", kRow3, kOkei, {breakdownGrid(8, 2, "DBGridEh6", span({{13, 34}}))}),
-                     totalsPage(8, kOkei, "DBGridEh46")},
+                          {breakdownGrid(section::S2_4_1, 1, "DBGridEh1", span({{12, 12}, {15, 15}, {23, 34}}))}, kFootnote241),
+                     page("Магистратура", kRow3, kOkei, {breakdownGrid(section::S2_4_1, 2, "DBGridEh6", span({{13, 34}}))}),
+                     totalsPage(section::S2_4_1, kOkei, "DBGridEh46")},
                     "PC_2_4_1"));
-    v.push_back(tab(9, "2.4.2 Распределение численности студентов и выпуска по направлениям подготовки и специальностям",
-                    {page("Бакалавриат", kRow1, kOkei, {breakdownGrid(9, 0, "DBGridEh22", span({{10, 11}, {18, 18}}))}),
-                     page("Специалитет", kRow2, kOkei, {breakdownGrid(9, 1, "DBGridEh23", span({{18, 18}}))}),
-                     page("Магистратура", kRow3, kOkei, {breakdownGrid(9, 2, "DBGridEh25", span({{8, 11}}))}),
-                     totalsPage(9, kOkei, "DBGridEh44")},
+    v.push_back(tab(section::S2_4_2, "2.4.2 Распределение численности студентов и выпуска по направлениям подготовки и специальностям",
+                    {page("Бакалавриат", kRow1, kOkei, {breakdownGrid(section::S2_4_2, 0, "DBGridEh22", span({{10, 11}, {18, 18}}))}),
+                     page("Специалитет", kRow2, kOkei, {breakdownGrid(section::S2_4_2, 1, "DBGridEh23", span({{18, 18}}))}),
+                     page("Магистратура", kRow3, kOkei, {breakdownGrid(section::S2_4_2, 2, "DBGridEh25", span({{8, 11}}))}),
+                     totalsPage(section::S2_4_2, kOkei, "DBGridEh44")},
                     "PC_2_4_2", kFootnoteCodes));
-    v.push_back(tab(10,
+    v.push_back(tab(section::S2_4_3,
                     "2.4.3 Распределение приема граждан иностранных государств (в соответствии с международными "
                     "договорами Российской Федерации, с федеральными законами или установленной Правительством "
                     "Российской Федерации квотой) по направлениям подготовки и специальностям",
-                    {page("Бакалавриат", kRow1, kOkei, {breakdownGrid(10, 0, "DBGridEh9")}),
-                     page("Специалитет", kRow2, kOkei, {breakdownGrid(10, 1, "DBGridEh11")}),
-                     page("Магистратура", kRow3, kOkei, {breakdownGrid(10, 2, "DBGridEh15")}),
-                     totalsPage(10, kOkei, "DBGridEh16")},
+                    {page("Бакалавриат", kRow1, kOkei, {breakdownGrid(section::S2_4_3, 0, "DBGridEh9")}),
+                     page("Специалитет", kRow2, kOkei, {breakdownGrid(section::S2_4_3, 1, "DBGridEh11")}),
+                     page("Магистратура", kRow3, kOkei, {breakdownGrid(section::S2_4_3, 2, "DBGridEh15")}),
+                     totalsPage(section::S2_4_3, kOkei, "DBGridEh16")},
                     "PC_2_4_3", kFootnote243));
-    v.push_back(tab(11,
+    v.push_back(tab(section::S2_4_4,
                     "2.4.4. Распределение численности студентов и выпуска граждан иностранных государств (в "
                     "соответствии с международными договорами Российской Федерации, с федеральными законами или "
                     "установленной Правительством Российской Федерации квотой) по направлениям подготовки и "
                     "специальностям",
-                    {page("Бакалавриат", kRow1, kOkei, {breakdownGrid(11, 0, "DBGridEh17", span({{10, 11}}))}),
-                     page("Специалитет", kRow2, kOkei, {breakdownGrid(11, 1, "DBGridEh18")}),
-                     page("Магистратура", kRow3, kOkei, {breakdownGrid(11, 2, "DBGridEh19", span({{8, 11}}))}),
-                     totalsPage(11, kOkei, "DBGridEh20")},
+                    {page("Бакалавриат", kRow1, kOkei, {breakdownGrid(section::S2_4_4, 0, "DBGridEh17", span({{10, 11}}))}),
+                     page("Специалитет", kRow2, kOkei, {breakdownGrid(section::S2_4_4, 1, "DBGridEh18")}),
+                     page("Магистратура", kRow3, kOkei, {breakdownGrid(section::S2_4_4, 2, "DBGridEh19", span({{8, 11}}))}),
+                     totalsPage(section::S2_4_4, kOkei, "DBGridEh20")},
                     "PC_2_4_4", kFootnoteCodes));
     const std::vector<int> x245 = {6, 9, 12};
     v.push_back(tab(
@@ -472,69 +474,69 @@ std::vector<DesignedTab> makeTabs() {
         {page("На условиях общего приема",
               "Стр.02. Студенты из стран СНГ, Балтии, Грузии, Абхазии и Южной Осетии, обучающиеся на условиях общего "
               "приема ",
-              kOkei, {breakdownGrid(12, 0, "DBGridEh7")}),
+              kOkei, {breakdownGrid(section::S2_4_5, 0, "DBGridEh7")}),
          page("На условиях общего приема (др.иностр.гос)",
               "Стр.03. Граждане других иностранных государств (кроме стран СНГ, Балтии, Грузии, Абхазии и Южной "
               "Осетии), обучающиеся на условиях общего приема ",
-              kOkei, {breakdownGrid(12, 1, "DBGridEh8")}),
+              kOkei, {breakdownGrid(section::S2_4_5, 1, "DBGridEh8")}),
          page("По международным договорам (бывш. СНГ)",
               "Стр.05. Иностранные граждане из стран СНГ, Балтии, Грузии, Абхазии и Южной Осетии, обучающиеся по "
               "международным договорам",
-              kOkei, {breakdownGrid(12, 2, "DBGridEh13", x245)}),
+              kOkei, {breakdownGrid(section::S2_4_5, 2, "DBGridEh13", x245)}),
          page("По международным договорам (др.иностр.гос.)",
               "Стр.06. Граждане других иностранных государств (кроме СНГ, Балтии, Грузии, Абхазии и Южной Осетии), "
               "обучающиеся по международным договорам",
-              kOkei, {breakdownGrid(12, 3, "DBGridEh24", x245)}),
-         totalsPage(12, kOkei, "DBGridEh14")},
+              kOkei, {breakdownGrid(section::S2_4_5, 3, "DBGridEh24", x245)}),
+         totalsPage(section::S2_4_5, kOkei, "DBGridEh14")},
         "PC_2_4_5"));
     {
         DesignedSubPage totals = page("Итоговые строки", "", kOkei,
-                                      {totalGrid(15, 1, "DBGridEh29"), totalGrid(15, 1, "DBGridEh36", GridKind::Appendix)},
+                                      {totalGrid(section::S2_5_1, 1, "DBGridEh29"), totalGrid(section::S2_5_1, 1, "DBGridEh36", GridKind::Appendix)},
                                       "* здесь и далее включая обучающихся в адъюнктуре");
         totals.appendixCaption = QStringLiteral("Справка 1.");
         totals.appendixOkei = QString::fromUtf8(kOkei);
-        v.push_back(tab(15, "2.5.1. Численность аспирантов*, прием и выпуск",
+        v.push_back(tab(section::S2_5_1, "2.5.1. Численность аспирантов*, прием и выпуск",
                         {page("Направления подготовки, специальности (стр.02)",
                               "Стр.02. Численность аспирантов по направлениям подготовки и специальностям (из стр. 01)",
-                              kOkei, {breakdownGrid(15, 0, "DBGridEh12")}, kFootnote251),
+                              kOkei, {breakdownGrid(section::S2_5_1, 0, "DBGridEh12")}, kFootnote251),
                          totals},
                         "PC_2_5_1"));
     }
     {
         const char* okei = "Код по ОКЕИ: единица-642, человек-792";
         DesignedSubPage totals = page("Итоговые строки", "", okei,
-                                      {totalGrid(16, 1, "DBGridEh31"), totalGrid(16, 1, "DBGridEh37", GridKind::Appendix)});
+                                      {totalGrid(section::S2_5_2, 1, "DBGridEh31"), totalGrid(section::S2_5_2, 1, "DBGridEh37", GridKind::Appendix)});
         totals.appendixCaption = QStringLiteral("Справка 2.");
         totals.appendixOkei = QStringLiteral("Код по ОКЕИ: единица-642");
-        v.push_back(tab(16,
+        v.push_back(tab(section::S2_5_2,
                         "2.5.2. Защита кандидатских диссертаций в диссертационных советах образовательного учреждения "
                         "высшего профессионального образования в отчетном году ",
                         {page("Отрасли науки (стр.02)", "Стр.02.  По отраслям наук (из  стр. 01)", okei,
-                              {breakdownGrid(16, 0, "DBGridEh2")}),
+                              {breakdownGrid(section::S2_5_2, 0, "DBGridEh2")}),
                          totals},
                         "PC_2_5_2"));
     }
-    v.push_back(tab(17, "2.5.3. Численность докторантов, прием и выпуск",
+    v.push_back(tab(section::S2_5_3, "2.5.3. Численность докторантов, прием и выпуск",
                     {page("Специальности (стр.02)", "Стр.02.  По специальностям (из  стр. 01)", kOkei,
-                          {breakdownGrid(17, 0, "DBGridEh3")}),
-                     totalsPage(17, kOkei, "DBGridEh33")},
+                          {breakdownGrid(section::S2_5_3, 0, "DBGridEh3")}),
+                     totalsPage(section::S2_5_3, kOkei, "DBGridEh33")},
                     "PC_2_5_3"));
-    v.push_back(tab(37, "5.5. Обеспеченность электронными учебными изданиями",
+    v.push_back(tab(section::S5_5, "5.5. Обеспеченность электронными учебными изданиями",
                     {page("Укрупненные группы НП(С)", "Стр.01. Электронных изданий - всего", "Код по ОКЕИ: единица-642",
-                          {breakdownGrid(37, 0, "DBGridEh21")}),
-                     totalsPage(37, "Код по ОКЕИ: единица-642", "DBGridEh27")},
+                          {breakdownGrid(section::S5_5, 0, "DBGridEh21")}),
+                     totalsPage(section::S5_5, "Код по ОКЕИ: единица-642", "DBGridEh27")},
                     "PC_5_5"));
     for (auto& t : v) {
         DesignedSubPage& last = t.subPages.back();
-        last.rowCaption = sectionLabel(t.section == 8    ? "2.4.1"
-                                       : t.section == 9  ? "2.4.2"
-                                       : t.section == 10 ? "2.4.3"
-                                       : t.section == 11 ? "2.4.4"
-                                       : t.section == 12 ? "2.4.5"
-                                       : t.section == 15 ? "2.5.1"
-                                       : t.section == 16 ? "2.5.2"
-                                       : t.section == 17 ? "2.5.3"
-                                                         : "5.5");
+        last.rowCaption = sectionLabel(t.section == section::S2_4_1 ? "2.4.1"
+                                       : t.section == section::S2_4_2 ? "2.4.2"
+                                       : t.section == section::S2_4_3 ? "2.4.3"
+                                       : t.section == section::S2_4_4 ? "2.4.4"
+                                       : t.section == section::S2_4_5 ? "2.4.5"
+                                       : t.section == section::S2_5_1 ? "2.5.1"
+                                       : t.section == section::S2_5_2 ? "2.5.2"
+                                       : t.section == section::S2_5_3 ? "2.5.3"
+                                                                       : "5.5");
     }
     return v;
 }

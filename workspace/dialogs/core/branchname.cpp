@@ -37,11 +37,7 @@ FirstStart::Outcome FirstStart::save(const QString& name) {
     }
     // The window reports its own failures; an escaping one ends up here.
     bool opened = false;
-    try {
-        opened = openMainWindow_ && openMainWindow_();
-    } catch (const std::exception& e) {
-        msg::standardError(QString::fromStdString(e.what()));
-    }
+    msg::guarded([&] { opened = openMainWindow_ && openMainWindow_(); });
     if (!opened) return Outcome::MainWindowFailed;
     done_ = true;
     return Outcome::Opened;

@@ -2,7 +2,7 @@
 
 #include "workspace/dialogs/ui/branchdialog.h"
 #include "workspace/dialogs/ui/cardeditors.h"
-#include "workspace/dialogs/ui/guard.h"
+#include "platform/messages.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 
 namespace trelon::dlg {
+
+using msg::guarded;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "workspace/pickers/core/pickerdef.h"
 
+#include "platform/sections.h"
+
 #include "workspace/core/sections.h"
 
 namespace trelon::pickers {
@@ -15,22 +17,22 @@ struct Texts {
 // for the levels of sections 8 to 11).
 Texts texts(int section, int subPage) {
     switch (section) {
-    case 8:
-    case 9:
-    case 10:
-    case 11:
+    case section::S2_4_1:
+    case section::S2_4_2:
+    case section::S2_4_3:
+    case section::S2_4_4:
         if (subPage == 1)
             return {"Справочник по специальностям",
                     "Наименование специальности по перечню направлений подготовки (специальностей)"};
         return {"Справочник по направлениям подготовки",
                 "Наименование направления подготовки по перечню направлений подготовки (специальностей)"};
-    case 12: return {"Справочник по государствам", "Наименование государства"};
-    case 15:
+    case section::S2_4_5: return {"Справочник по государствам", "Наименование государства"};
+    case section::S2_5_1:
         return {"Справочник по направлениям подготовки, специальностям",
                 "Наименование направления подготовки, специальности"};
-    case 16: return {"Справочник по отраслям науки", "Наименование отрасли науки"};
-    case 17: return {"Справочник по отраслям науки и специальностям", "Наименование отрасли науки, специальности"};
-    case 37:
+    case section::S2_5_2: return {"Справочник по отраслям науки", "Наименование отрасли науки"};
+    case section::S2_5_3: return {"Справочник по отраслям науки и специальностям", "Наименование отрасли науки, специальности"};
+    case section::S5_5:
         return {"Справочник по укрупненным группам направлений подготовки/специальностей",
                 "Наименование укрупненной группы направлений подготовки/специальностей"};
     default: return {"", ""};
@@ -80,8 +82,8 @@ QString memo(PickerKind kind) {
 }  // namespace
 
 PickerKind pickerKind(int section) {
-    if (section == 9 || section == 11) return PickerKind::Spec;
-    if (section == 15) return PickerKind::Nauka;
+    if (section == section::S2_4_2 || section == section::S2_4_4) return PickerKind::Spec;
+    if (section == section::S2_5_1) return PickerKind::Nauka;
     return PickerKind::Classifier;
 }
 

@@ -21,23 +21,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <exception>
 
 namespace trelon::pickers {
 
 namespace {
 
-// No failure crosses the event loop: it ends the handler with the standard box.
-template <class F>
-void guarded(F&& f) {
-    try {
-        f();
-    } catch (const TextError& e) {
-        msg::standardError(e.text());
-    } catch (const std::exception& e) {
-        msg::standardError(QString::fromUtf8(e.what()));
-    }
-}
+using msg::guarded;
 
 }  // namespace
 
