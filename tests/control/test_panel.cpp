@@ -36,9 +36,8 @@ class Panel : public ControlDbTest {
 protected:
     void SetUp() override {
         ControlDbTest::SetUp();
-        paths::setProgramFolderOverride(QStringLiteral(TRELON_BUILD_PROGRAM_DIR));
+        pf.withShipped(paths::names::ReportProtocol);
     }
-    void TearDown() override { paths::setProgramFolderOverride(QString()); }
     // The head organisation with three errors, a branch with one.
     void withErrors() {
         passing(Head);
@@ -173,7 +172,7 @@ TEST_F(Panel, MissingTemplateIsReportedAndShowsNoStaleProtocol) {
     withErrors();
     w_.protocol->runControl(c(), {Head, Head});
     ASSERT_TRUE(w_.protocol->isShown());
-    paths::setProgramFolderOverride(tmp_.path());
+    ASSERT_TRUE(QFile::remove(pf.path(paths::names::ReportProtocol)));
     w_.protocol->runControl(c(), {Branch1, Head});
     ASSERT_EQ(rec_.messages().size(), 1u);
     EXPECT_EQ(rec_.messages()[0].caption, msg::caption::Error);

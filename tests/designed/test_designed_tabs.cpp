@@ -118,10 +118,13 @@ protected:
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : v, Qt::Key_Return);
         QApplication::processEvents();
     }
-    // Column of a printed column number in a breakdown grid (name first).
+    // Column of a printed column number in the breakdown grids of a section
+    // (they share their columns; the name first).
     static int col(int section, int printed) {
-        const int first = section == 9 || section == 11 || section == 15 ? 5 : 4;
-        return printed - first + 1;
+        const int c = classifierTab(section)->subPages.front().grids.front().grid.columnOfField(
+            QStringLiteral("GR%1").arg(printed));
+        EXPECT_GT(c, 0) << section << " " << printed;
+        return c;
     }
 
     msg::Recorder messages;

@@ -347,7 +347,6 @@ TEST_F(DetailsWindowTest, ClosingPostsThenActivatesAndReloads) {
 
 TEST_F(DetailsWindowTest, BranchDatabaseHidesBranchCommands) {
     dm_.reset();
-    paths::setProgramFolderOverride(QString());
     QFile::remove(path(paths::names::Database));
     makeDatabase(fixture::Branch);
     insertOrganisation(conn(), BranchDatabaseOrganisation, 0, QStringLiteral("Филиал"));
@@ -389,9 +388,8 @@ TEST_F(DetailsWindowTest, MainWindowForgetsADeletedBranchAfterClosing) {
 
 // --- about box and help ---------------------------------------------------------
 
-class OpenerTest : public TempDirTest {
+class OpenerTest : public trelon::test::ProgramFolderTest {
 protected:
-    void TearDown() override { paths::setProgramFolderOverride(QString()); }
     QList<QUrl> opened_;
     const Seam<UrlOpener>::Override opener_{urlOpener(), [this](const QUrl& u) {
                                                 opened_ << u;
@@ -420,7 +418,6 @@ TEST_F(OpenerTest, AboutBoxShowsTheVersionAndOpensItsLinks) {
 }
 
 TEST_F(OpenerTest, HelpOpensTheFileBesideTheProgramOrNothing) {
-    paths::setProgramFolderOverride(tmp_.path());
     openHelp();
     EXPECT_TRUE(opened_.isEmpty());
     writeFile(QStringLiteral("Help_1-Trelon.HTML"), "<html></html>");

@@ -1,7 +1,7 @@
 #include "platform/messages.h"
 #include "exchange/operations.h"
 #include "platform/paths.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 
 #include <QDir>
 
@@ -74,11 +74,7 @@ TEST(Dispatcher, OrientationStandInAndMissingGate) {
     EXPECT_THROW(runExchangeOperation(OutputFile, h), std::logic_error);
 }
 
-class ChooserTest : public TempDirTest {
-protected:
-    void SetUp() override { paths::setProgramFolderOverride(tmp_.path()); }
-    void TearDown() override { paths::setProgramFolderOverride(QString()); }
-};
+class ChooserTest : public trelon::test::ProgramFolderTest {};
 
 TEST_F(ChooserTest, StartFolderIsCreatedBesideTheProgram) {
     EXPECT_EQ(chooserStartFolder(1), path(QStringLiteral("SubmitData")));
@@ -87,7 +83,7 @@ TEST_F(ChooserTest, StartFolderIsCreatedBesideTheProgram) {
     EXPECT_EQ(chooserStartFolder(4), path(QStringLiteral("copy")));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("SubmitData"))).isDir());
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("Outputdata"))).isDir());
-    EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+    EXPECT_EQ(QDir(pf.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
               (QStringList{QStringLiteral("Outputdata"), QStringLiteral("SubmitData"), QStringLiteral("copy")}));
     EXPECT_EQ(chooserStartFolder(0), QString());
     EXPECT_EQ(chooserStartFolder(3), QString());

@@ -5,6 +5,7 @@
 #include "platform/zip.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 using namespace trelon;
 using namespace trelon::service;
@@ -380,17 +381,20 @@ TEST_F(MergeTest, ValuesTheTablesCannotHoldAreRefusedWhileReading) {
 }
 
 TEST_F(MergeTest, EveryFieldTakesWhatItsColumnHolds) {
-    // Text fields of the organisation and the characters their columns hold.
-    const std::vector<std::pair<const char*, int>> fields = {
-        {"NAME", 255},   {"OKPO", 8},        {"OKATO", 50},           {"OKFS", 50},
-        {"OKOPF", 50},   {"OKOGU", 50},      {"Vedomst", 255},        {"TER", 5},
-        {"OKIN", 2},     {"POST", 255},      {"Leader_Fio", 100},     {"Leader_Position", 100},
-        {"Leader_Tel", 100}, {"Website", 50}, {"Email", 50},          {"inn", 50},
-        {"org_type", 50}, {"Responsible_Position", 100}, {"Responsible_Fio", 100}, {"Responsible_Tel", 100},
-        {"YEAR_REORG", 255}, {"DOC_REORG", 255},
-    };
-    QString fits, beyond;
-    for (const auto& [field, n] : fields) fits += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(field), QString(n, u'я'));
+    // Text fields of the organisation and the characters their columns hold,
+    // as the database's own checks bound them.
+    std::vector<std::pair<QString, int>> fields;
+    const QString table = c().scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'T_INSTITUTION'")).toString();
+    static const QRegularExpression bound(QStringLiteral("length\\((\\w+)\\) <= (\\d+)"));
+    for (auto m = bound.globalMatch(table); m.hasNext();) {
+        const auto one = m.next();
+        // Tags are matched whatever their case.
+        const QString tag = fields.size() % 2 ? one.captured(1).toLower() : one.captured(1).toUpper();
+        fields.emplace_back(tag, one.captured(2).toInt());
+    }
+    ASSERT_GE(fields.size(), 20u);
+    QString fits;
+    for (const auto& [field, n] : fields) fits += QStringLiteral("<%1>%2</%1>").arg(field, QString(n, u'я'));
     auto w = window();
     msg::Recorder rec;
     w->chooseFile(packed(document(QStringLiteral("<Institution><ID>1002</ID>%1<NAME_FULL>%2</NAME_FULL></Institution>")
@@ -399,13 +403,11 @@ TEST_F(MergeTest, EveryFieldTakesWhatItsColumnHolds) {
     rec.script({Answer::Yes});
     ASSERT_TRUE(w->replaceBranchData());
     for (const auto& [field, n] : fields) {
-        SCOPED_TRACE(field);
-        EXPECT_EQ(c().scalar(QStringLiteral("SELECT length(%1) FROM T_INSTITUTION WHERE ID = 1002").arg(QLatin1String(field)))
-                      .toInt(),
-                  n);
+        SCOPED_TRACE(field.toStdString());
+        EXPECT_EQ(c().scalar(QStringLiteral("SELECT length(%1) FROM T_INSTITUTION WHERE ID = 1002").arg(field)).toInt(), n);
         rec.clear();
-        const QString one = QStringLiteral("<Institution><ID>1002</ID><%1>%2</%1></Institution>")
-                                .arg(QLatin1String(field), QString(n + 1, u'я'));
+        const QString one =
+            QStringLiteral("<Institution><ID>1002</ID><%1>%2</%1></Institution>").arg(field, QString(n + 1, u'я'));
         EXPECT_THROW(w->chooseFile(packed(document(one, {}))), std::exception);
         EXPECT_TRUE(rec.messages().empty());
     }

@@ -3,6 +3,7 @@
 #include "updater/form1.h"
 #include "platform/messages.h"
 #include "tests/updater/support.h"
+#include "tests/support/programfolder.h"
 #include "exchange/update/updatecheck.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,7 @@
 
 using namespace trelon;
 
-class Form1Test : public TempDirTest {
+class Form1Test : public trelon::test::ProgramFolderTest {
 protected:
     NoProxyEnv clean_;
     LocalServer server_;
@@ -31,10 +32,10 @@ protected:
         f.url = url;
         f.versionProgram = QStringLiteral("1.0.0.2");
         f.now = QDateTime::currentDateTime();
-        exchange::CreateUpdateFile(tmp_.path(), f);
+        exchange::CreateUpdateFile(pf.path(), f);
     }
     void open() {
-        form_ = new updater::TForm1(tmp_.path(), key_.publicPem);
+        form_ = new updater::TForm1(pf.path(), key_.publicPem);
         form_->show();
     }
     template <typename T>
