@@ -216,12 +216,12 @@ void TDM::flagCarriedOverOrganisations() {
     DBConn().exec(QStringLiteral("UPDATE T_INSTITUTION SET P1 = 1 WHERE ID IN (SELECT ID FROM T_DATA)"));
 }
 
-bool TDM::DataModuleCreate() {
+bool TDM::startUp() {
     try {
         connect();
         if (!checkIntegrity()) {
             msg::error(damageMessage());
-            return create(windowFactory().mainWindow);
+            return create(windowFactory().get().mainWindow);
         }
         db::Connection& c = DBConn();
         // An empty T_VERSION or an empty value counts as version 0.
@@ -231,10 +231,10 @@ bool TDM::DataModuleCreate() {
             return false;
         }
         if (c.scalar(QStringLiteral("SELECT count(*) FROM T_INSTITUTION")).toLongLong() > 0) {
-            return create(windowFactory().mainWindow);
+            return create(windowFactory().get().mainWindow);
         }
         const QVariant kind = c.scalar(QStringLiteral("SELECT TYPE_DB FROM T_TYPE_DB ORDER BY rowid LIMIT 1"));
-        if (!kind.isNull() && kind.toLongLong() == 1) return create(windowFactory().branchNameDialog);
+        if (!kind.isNull() && kind.toLongLong() == 1) return create(windowFactory().get().branchNameDialog);
 
         // First start of a head organisation's database: all of it or nothing,
         // so that a failed import is tried again at the next start.
@@ -248,7 +248,7 @@ bool TDM::DataModuleCreate() {
             msg::error(ConnectErrorPrefix + errorText(e) + kFirstStartUndone);
             return false;
         }
-        return create(windowFactory().mainWindow);
+        return create(windowFactory().get().mainWindow);
     } catch (const db::Error& e) {
         // No window opens on a file that is no database: the backup goes in by hand.
         msg::error(ConnectErrorPrefix + e.text() + (e.damagedFile() ? kReplaceByHand : QString()));
@@ -259,14 +259,9 @@ bool TDM::DataModuleCreate() {
     }
 }
 
-namespace {
-WindowFactory& factory() {
-    static WindowFactory f;
+Seam<WindowFactory>& windowFactory() {
+    static Seam<WindowFactory> f;
     return f;
 }
-}  // namespace
-
-void setWindowFactory(WindowFactory f) { factory() = std::move(f); }
-const WindowFactory& windowFactory() { return factory(); }
 
 }  // namespace trelon

@@ -3,6 +3,7 @@
 // datasets shared by the windows, and decides at start-up which window opens.
 // GUI-free.
 #include "platform/db.h"
+#include "platform/seam.h"
 
 #include <functional>
 #include <memory>
@@ -46,7 +47,7 @@ public:
     // to the user. A damaged file opens the main window after its message,
     // so that the backup can be restored. Returns true when a window was
     // created; otherwise the program ends.
-    bool DataModuleCreate();
+    bool startUp();
 
     // First-start imports from the program folder. ImportInstitutionFromXML
     // returns false (after its message) when the organisation list is
@@ -96,7 +97,6 @@ struct WindowFactory {
     std::function<bool()> mainWindow;        // TfrmData
     std::function<bool()> branchNameDialog;  // TfrmAddFil
 };
-void setWindowFactory(WindowFactory f);
-const WindowFactory& windowFactory();
+Seam<WindowFactory>& windowFactory();
 
 }  // namespace trelon

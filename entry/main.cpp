@@ -52,11 +52,11 @@ int main(int argc, char** argv) {
     QFontMetrics(QApplication::font()).height();
     trelon::msg::loadQtTranslations();
     trelon::msg::installMessageBoxes();
-    trelon::setWindowFactory({showMainWindow, showBranchNameDialog});
+    trelon::windowFactory().set({showMainWindow, showBranchNameDialog});
     trelon::bench::quitAfterFirstPaintIfAsked(QStringLiteral("frmData"));
     trelon::TDM dm;
     // No window means the start was refused or failed, after its message.
-    if (!dm.DataModuleCreate() && !anyWindowOpen()) return 1;
+    if (!dm.startUp() && !anyWindowOpen()) return 1;
     quitAfterStartIfAsked();
     return app.exec();
 }

@@ -27,7 +27,7 @@ QString fileNotice(const QString& first, const QString& file, const QString& fol
 
 }  // namespace
 
-void OperationINOUT(int tag, const OperationHooks& hooks) {
+void runExchangeOperation(int tag, const OperationHooks& hooks) {
     if (hooks.checkBrowse) hooks.checkBrowse();
     switch (tag) {
     case DataForHead:

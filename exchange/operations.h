@@ -15,7 +15,7 @@ namespace trelon::exchange {
 enum OperationTag : int { DataForHead = 1, OutputFile = 2, OutputFileToServer = 3, Backup = 4 };
 
 // Which file the open chooser writes: 1 data file for the head organisation,
-// 2 output file, 4 backup. Written only by OperationINOUT, before it opens the
+// 2 output file, 4 backup. Written only by runExchangeOperation, before it opens the
 // chooser; it keeps its last value after the chooser closes.
 extern quint8 PendingOperation;
 
@@ -32,7 +32,7 @@ struct OperationHooks {
 
 // The dispatcher of the four commands. Gates must be given; throws when a
 // needed hook is missing.
-void OperationINOUT(int tag, const OperationHooks& hooks);
+void runExchangeOperation(int tag, const OperationHooks& hooks);
 
 // What the chooser's OK button calls.
 struct ChooserActions {

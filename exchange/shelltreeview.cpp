@@ -63,8 +63,8 @@ TfrmShellTView::TfrmShellTView(ChooserActions actions, QWidget* parent)
     layout->addWidget(cxShellTreeView1, 1);
     layout->addWidget(bottom);
 
-    connect(btnOK, &QPushButton::clicked, this, &TfrmShellTView::btnOKClick);
-    connect(btnClose, &QPushButton::clicked, this, &TfrmShellTView::btnCloseClick);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmShellTView::runInSelectedFolder);
+    connect(btnClose, &QPushButton::clicked, this, &TfrmShellTView::closeChooser);
 
     resize(336, 361);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -89,24 +89,24 @@ void TfrmShellTView::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!shown_) {
         shown_ = true;
-        FormShow();
+        selectStartFolder();
     }
 }
 
-void TfrmShellTView::FormShow() {
+void TfrmShellTView::selectStartFolder() {
     const QString start = chooserStartFolder(PendingOperation);
     if (start.isEmpty()) return;
     selectPath(start);
     setWindowTitle(selectedPath());
 }
 
-void TfrmShellTView::btnOKClick() {
+void TfrmShellTView::runInSelectedFolder() {
     if (!cxShellTreeView1->currentIndex().isValid()) return;  // no folder chosen yet
     const QString path = selectedPath();
     msg::guarded([&] { chooserOk(PendingOperation, path, actions_, [this] { close(); }); });
 }
 
-void TfrmShellTView::btnCloseClick() { close(); }
+void TfrmShellTView::closeChooser() { close(); }
 
 void showShellTView(const ChooserActions& actions, QWidget* parent) {
     auto* dialog = new TfrmShellTView(actions, parent);
@@ -119,8 +119,8 @@ void showShellTView(const ChooserActions& actions, QWidget* parent) {
 
 void openFolderInShell(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
 
-void OperationINOUT(QObject* sender, const OperationHooks& hooks) {
-    OperationINOUT(sender ? sender->property("Tag").toInt() : 0, hooks);
+void runExchangeOperation(QObject* sender, const OperationHooks& hooks) {
+    runExchangeOperation(sender ? sender->property("Tag").toInt() : 0, hooks);
 }
 
 }  // namespace trelon::exchange

@@ -25,9 +25,9 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void FormShow();
-    void btnOKClick();
-    void btnCloseClick();
+    void selectStartFolder();
+    void runInSelectedFolder();
+    void closeChooser();
 
     ChooserActions actions_;
     QFileSystemModel* model_;
@@ -48,6 +48,6 @@ void showShellTView(const ChooserActions& actions, QWidget* parent = nullptr);
 void openFolderInShell(const QString& folder);
 
 // The dispatcher for a clicked toolbar button: its "Tag" property picks the command.
-void OperationINOUT(QObject* sender, const OperationHooks& hooks);
+void runExchangeOperation(QObject* sender, const OperationHooks& hooks);
 
 }  // namespace trelon::exchange

@@ -18,7 +18,7 @@ void setButtonText(QMessageBox& box, QMessageBox::StandardButton b, const QStrin
 }  // namespace
 
 void installMessageBoxes() {
-    setHandler([](const Message& m) {
+    handler().set([](const Message& m) {
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(m.caption);
         box.setTextFormat(Qt::PlainText);

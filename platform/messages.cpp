@@ -6,21 +6,13 @@
 #include <stdexcept>
 
 namespace trelon::msg {
-namespace {
-Handler& handler() {
-    static Handler h;
+Seam<Handler>& handler() {
+    static Seam<Handler> h;
     return h;
-}
-}  // namespace
-
-Handler setHandler(Handler h) {
-    Handler old = std::move(handler());
-    handler() = std::move(h);
-    return old;
 }
 
 Answer show(const Message& m) {
-    if (handler()) return handler()(m);
+    if (const Handler& h = handler().get()) return h(m);
     std::fprintf(stderr, "%s: %s\n", m.caption.toUtf8().constData(), displayText(m.text).toUtf8().constData());
     switch (m.buttons) {
     case Buttons::Ok:
@@ -64,18 +56,18 @@ QString displayText(const QString& text) {
     return t;
 }
 
-Recorder::Recorder() {
-    previous_ = setHandler([this](const Message& m) {
-        messages_.push_back(m);
-        if (m.buttons == Buttons::Ok) return Answer::Ok;
-        if (answers_.empty()) throw std::logic_error("unscripted question: " + m.text.toStdString());
-        const Answer a = answers_.front();
-        answers_.erase(answers_.begin());
-        return a;
-    });
-}
+Recorder::Recorder() : installed_(handler(), [this](const Message& m) { return record(m); }) {}
 
-Recorder::~Recorder() { setHandler(std::move(previous_)); }
+Recorder::~Recorder() = default;
+
+Answer Recorder::record(const Message& m) {
+    messages_.push_back(m);
+    if (m.buttons == Buttons::Ok) return Answer::Ok;
+    if (answers_.empty()) throw std::logic_error("unscripted question: " + m.text.toStdString());
+    const Answer a = answers_.front();
+    answers_.erase(answers_.begin());
+    return a;
+}
 
 void Recorder::script(std::initializer_list<Answer> answers) { answers_.insert(answers_.end(), answers); }
 

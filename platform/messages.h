@@ -1,6 +1,8 @@
 #pragma once
 // Every message of the system goes through here: fixed captions and icons,
 // plain text. GUI programs install real message boxes; tests install a fake.
+#include "platform/seam.h"
+
 #include <QString>
 
 #include <functional>
@@ -29,9 +31,9 @@ struct Message {
 
 using Handler = std::function<Answer(const Message&)>;
 
-// Replaces the handler; returns the previous one. Without a handler messages
-// go to standard error and questions are answered Cancel / No.
-Handler setHandler(Handler h);
+// Where messages go. Without a handler they go to standard error and
+// questions are answered Cancel / No.
+Seam<Handler>& handler();
 
 Answer show(const Message& m);
 
@@ -67,9 +69,10 @@ public:
     void clear() { messages_.clear(); }
 
 private:
-    Handler previous_;
+    Answer record(const Message& m);
     std::vector<Message> messages_;
     std::vector<Answer> answers_;
+    Seam<Handler>::Override installed_;
 };
 
 }  // namespace trelon::msg

@@ -9,12 +9,12 @@
 
 namespace trelon::proxy {
 
-namespace {
-
-DesktopReader& desktopReader() {
-    static DesktopReader reader = readDesktopProxy;
+Seam<DesktopReader>& desktopReader() {
+    static Seam<DesktopReader> reader;
     return reader;
 }
+
+namespace {
 
 QString env(const char* lower, const char* upper) {
     QString v = qEnvironmentVariable(lower).trimmed();
@@ -75,12 +75,6 @@ QString kdeProxy(const QString& scheme) {
 }
 
 }  // namespace
-
-DesktopReader setDesktopReader(DesktopReader reader) {
-    DesktopReader previous = std::move(desktopReader());
-    desktopReader() = reader ? std::move(reader) : DesktopReader(readDesktopProxy);
-    return previous;
-}
 
 QString readDesktopProxy(const QString& scheme) {
     const QString gnome = gnomeProxy(scheme);
@@ -147,7 +141,11 @@ void GetProxyData(bool& ProxyEnabled, QString& ProxyServer, int& ProxyPort, cons
     if (bypassed(url.host(), env("no_proxy", "NO_PROXY"))) return;
 
     QString list = https ? env("https_proxy", "HTTPS_PROXY") : env("http_proxy", "HTTP_PROXY");
-    if (list.isEmpty() && desktopReader()) list = desktopReader()(https ? QStringLiteral("https") : QStringLiteral("http"));
+    if (list.isEmpty()) {
+        const QString scheme = https ? QStringLiteral("https") : QStringLiteral("http");
+        const DesktopReader& reader = desktopReader().get();
+        list = reader ? reader(scheme) : readDesktopProxy(scheme);
+    }
     if (list.isEmpty()) return;
 
     QString host;

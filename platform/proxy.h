@@ -2,6 +2,8 @@
 // The system's HTTP proxy: the proxy environment variables (http_proxy,
 // https_proxy, no_proxy and their upper-case forms), else the desktop's proxy
 // setting (GNOME, then KDE). Both programs ask it before they go online.
+#include "platform/seam.h"
+
 #include <QString>
 
 #include <functional>
@@ -24,9 +26,9 @@ void splitProxyList(const QString& list, QString& host, int& port);
 bool bypassed(const QString& host, const QString& noProxyList);
 
 // The desktop's proxy for a scheme ("http" or "https") as "host:port", or
-// empty. Tests replace it; the previous reader is returned.
+// empty. Tests replace it; empty: readDesktopProxy.
 using DesktopReader = std::function<QString(const QString& scheme)>;
-DesktopReader setDesktopReader(DesktopReader reader);
+Seam<DesktopReader>& desktopReader();
 // The real reader: GNOME's settings (through gsettings), then KDE's kioslaverc.
 QString readDesktopProxy(const QString& scheme);
 

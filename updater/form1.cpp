@@ -77,8 +77,8 @@ TForm1::TForm1(const QString& folder, const QString& publicKeyPem, QWidget* pare
     Button1->setObjectName(QStringLiteral("Button1"));
     btnExit = new QPushButton(QStringLiteral("Выйти"), this);
     btnExit->setObjectName(QStringLiteral("btnExit"));
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(btnExit, &QPushButton::clicked, this, &TForm1::btnExitClick);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::downloadAndInstall);
+    connect(btnExit, &QPushButton::clicked, this, &TForm1::exitUpdater);
 
     lblID_FORM = label(this, "lblID_FORM");
     lblURL = label(this, "lblURL");
@@ -106,10 +106,10 @@ void TForm1::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (shown_) return;
     shown_ = true;
-    FormShow();
+    showUpdateInfo();
 }
 
-void TForm1::FormShow() {
+void TForm1::showUpdateInfo() {
     msg::guarded([this] {
         const std::optional<UpdateInfo> info = readUpdateInfo(folder_);
         if (!info) {
@@ -126,18 +126,18 @@ void TForm1::FormShow() {
     });
 }
 
-void TForm1::IdHTTP1WorkBegin(qint64 AWorkCountMax) {
+void TForm1::startProgress(qint64 AWorkCountMax) {
     // Counts beyond the bar's range are scaled down rather than cut.
     scale_ = AWorkCountMax > INT_MAX ? AWorkCountMax / INT_MAX + 1 : 1;
     ProgressBar1->setMaximum(int(std::max<qint64>(1, AWorkCountMax / scale_)));
 }
 
-void TForm1::IdHTTP1Work(qint64 AWorkCount) {
+void TForm1::showProgress(qint64 AWorkCount) {
     ProgressBar1->setValue(int(std::min<qint64>(AWorkCount / scale_, ProgressBar1->maximum())));
     ProgressBar1->repaint();
 }
 
-void TForm1::Button1Click() {
+void TForm1::downloadAndInstall() {
     Button1->setEnabled(false);
     ProgressBar1->setValue(0);
     ProgressBar1->show();
@@ -152,9 +152,9 @@ void TForm1::Button1Click() {
     o.progress = [this](qint64 received, qint64 total) {
         if (total > 0 && total != expected_) {
             expected_ = total;
-            IdHTTP1WorkBegin(total);
+            startProgress(total);
         }
-        IdHTTP1Work(received);
+        showProgress(received);
     };
     // The bar is already idle while the success message is up.
     o.installed = [this] {
@@ -168,6 +168,6 @@ void TForm1::Button1Click() {
     ProgressBar1->hide();
 }
 
-void TForm1::btnExitClick() { close(); }
+void TForm1::exitUpdater() { close(); }
 
 }  // namespace trelon::updater

@@ -16,11 +16,11 @@ public:
     // `folder` is the program folder; `publicKeyPem` the key packages are checked against.
     TForm1(const QString& folder, const QString& publicKeyPem, QWidget* parent = nullptr);
 
-    void FormShow();
-    void Button1Click();
-    void btnExitClick();
-    void IdHTTP1WorkBegin(qint64 AWorkCountMax);
-    void IdHTTP1Work(qint64 AWorkCount);
+    void showUpdateInfo();
+    void downloadAndInstall();
+    void exitUpdater();
+    void startProgress(qint64 AWorkCountMax);
+    void showProgress(qint64 AWorkCount);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -636,7 +636,7 @@ void LoadData::notify() const {
     if (changed) changed();
 }
 
-void LoadData::FormShow() {
+void LoadData::connectAndReadBranches() {
     conn_.reset();
     branches_.clear();
     matched_ = -1;
@@ -674,12 +674,12 @@ void LoadData::chooseFile(const QString& path) {
     const int count = int(read.organisations.size());
     file_ = std::move(read);
     // Each organisation read is matched as its row is posted; the last one stays current.
-    for (current_ = 0; current_ < count; ++current_) FindListFil();
+    for (current_ = 0; current_ < count; ++current_) matchBranch();
     current_ = count - 1;
     notify();
 }
 
-bool LoadData::FindListFil() {
+bool LoadData::matchBranch() {
     const QString cannot = QStringLiteral("Невозможно загрузить информацию филиала.\n\r");
     matched_ = -1;
     if (branches_.empty()) {
@@ -708,8 +708,8 @@ bool LoadData::FindListFil() {
     return true;
 }
 
-bool LoadData::dxBarButtonReloadDataOUClick() {
-    if (!FindListFil()) return false;
+bool LoadData::replaceBranchData() {
+    if (!matchBranch()) return false;
     const Branch branch = branches_[size_t(matched_)];
     const FileOrganisation& org = file_.organisations[size_t(current_)];
     if (!conn_) throw db::Error(QStringLiteral("Нет подключения к базе данных"));
@@ -721,11 +721,11 @@ bool LoadData::dxBarButtonReloadDataOUClick() {
     replaceBranch(*conn_, file_, org, branch.id, headId_);
     msg::notice(org.name() + QStringLiteral(" заменен в БД"));
     // The file stays loaded and the command enabled: it can be merged again.
-    FormShow();
+    connectAndReadBranches();
     return true;
 }
 
-void LoadData::FormClose() {
+void LoadData::finish() {
     if (closed_) return;
     closed_ = true;
     conn_.reset();

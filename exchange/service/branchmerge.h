@@ -133,15 +133,16 @@ public:
     std::function<void()> afterClose;  // the main window reconnects and reloads
 
     // (Re)connects DBconn2 and reads the branches; a failed connection is reported and the window goes on.
-    void FormShow();
+    void connectAndReadBranches();
     // "Выбрать файл" after the file dialog; an empty path means it was cancelled.
     // Throws on a file that can't be read; nothing stays loaded then.
     void chooseFile(const QString& path);
     // Matches the current organisation of the file; true when found.
-    bool FindListFil();
+    bool matchBranch();
     // "Загрузить данные филиала": asks, replaces, tells. True when replaced.
-    bool dxBarButtonReloadDataOUClick();
-    void FormClose();
+    bool replaceBranchData();
+    // The window closes: lets go of the connection, then runs afterClose (once).
+    void finish();
 
     bool replaceEnabled() const { return replaceEnabled_; }
     bool panelVisible() const { return panelVisible_; }

@@ -19,15 +19,15 @@ namespace trelon::service {
 
 TfrmLoadData* frmLoadData = nullptr;
 
-namespace {
-
-FileChooser& chooserSlot() {
-    static FileChooser chooser;
+Seam<FileChooser>& fileChooser() {
+    static Seam<FileChooser> chooser;
     return chooser;
 }
 
+namespace {
+
 QString chooseFile(QWidget* parent, const QString& fileName, const QString& filter) {
-    if (const FileChooser& c = chooserSlot()) return c(parent, fileName, filter);
+    if (const FileChooser& c = fileChooser().get()) return c(parent, fileName, filter);
     return QFileDialog::getOpenFileName(parent, QString(), paths::programFolder() + QLatin1Char('/') + fileName, filter);
 }
 
@@ -57,8 +57,6 @@ QString shownValue(const QVariant& v, bool date) {
 }
 
 }  // namespace
-
-void setFileChooser(FileChooser chooser) { chooserSlot() = std::move(chooser); }
 
 TfrmLoadData::TfrmLoadData(qint64 headId, std::function<void()> afterClose, QWidget* parent)
     : QDialog(parent), logic_(std::make_unique<LoadData>(headId)) {
@@ -105,9 +103,9 @@ TfrmLoadData::TfrmLoadData(qint64 headId, std::function<void()> afterClose, QWid
     layout->addWidget(Panel3, 1);
     layout->addStretch(0);
 
-    connect(dxBarButtonChooseFile, &QAction::triggered, this, &TfrmLoadData::dxBarButtonChooseFileClick);
-    connect(dxBarButtonReloadDataOU, &QAction::triggered, this, &TfrmLoadData::dxBarButtonReloadDataOUClick);
-    connect(dxBaButtonClose, &QAction::triggered, this, &TfrmLoadData::dxBaButtonCloseClick);
+    connect(dxBarButtonChooseFile, &QAction::triggered, this, &TfrmLoadData::chooseBranchFile);
+    connect(dxBarButtonReloadDataOU, &QAction::triggered, this, &TfrmLoadData::replaceBranchData);
+    connect(dxBaButtonClose, &QAction::triggered, this, &TfrmLoadData::closeWindow);
 
     resize(877, 649);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -124,17 +122,17 @@ void TfrmLoadData::showEvent(QShowEvent* e) {
     if (shown_) return;
     shown_ = true;
     setWindowTitle(QStringLiteral("Объединение данных филиала"));
-    msg::guarded([this] { logic_->FormShow(); });
+    msg::guarded([this] { logic_->connectAndReadBranches(); });
 }
 
 void TfrmLoadData::closeEvent(QCloseEvent* e) {
-    msg::guarded([this] { logic_->FormClose(); });
+    msg::guarded([this] { logic_->finish(); });
     QDialog::closeEvent(e);
 }
 
 void TfrmLoadData::done(int r) {
     // Escape closes the window too.
-    msg::guarded([this] { logic_->FormClose(); });
+    msg::guarded([this] { logic_->finish(); });
     QDialog::done(r);
 }
 
@@ -153,24 +151,24 @@ void TfrmLoadData::render() {
     if (!orgs.empty()) DBGrid_OU_FROM_XML->selectRow(int(orgs.size()) - 1);
 }
 
-void TfrmLoadData::dxBarButtonChooseFileClick() {
+void TfrmLoadData::chooseBranchFile() {
     const QString path = chooseFile(this, paths::names::BranchZip, QStringLiteral("Архив ZIP (db1trlf.zip)"));
     msg::guarded([&] { logic_->chooseFile(path); });
     render();
 }
 
-void TfrmLoadData::dxBarButtonReloadDataOUClick() { msg::guarded([this] { logic_->dxBarButtonReloadDataOUClick(); }); }
+void TfrmLoadData::replaceBranchData() { msg::guarded([this] { logic_->replaceBranchData(); }); }
 
-void TfrmLoadData::dxBaButtonCloseClick() { close(); }
+void TfrmLoadData::closeWindow() { close(); }
 
-void dxBarButtonLoadDataFilClick(QWidget* parent, const LoadDataHooks& hooks) {
+void loadBranchData(QWidget* parent, const LoadDataHooks& hooks) {
     if (hooks.checkBrowse) hooks.checkBrowse();
     const std::unique_ptr<TfrmLoadData> w = std::make_unique<TfrmLoadData>(hooks.headId, hooks.afterClose, parent);
     frmLoadData = w.get();
     w->exec();
 }
 
-void dxBarButtonLoadFromBackupClick(QWidget* parent, const DatabaseHooks& hooks) {
+void chooseAndRestoreBackup(QWidget* parent, const DatabaseHooks& hooks) {
     if (hooks.checkBrowse) hooks.checkBrowse();
     const QString path = chooseFile(parent, paths::names::BackupZip, QStringLiteral("Архив ZIP (db1trl.zip)"));
     if (path.isEmpty()) return;

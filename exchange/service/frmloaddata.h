@@ -3,6 +3,7 @@
 // start from a file dialog.
 #include "exchange/service/backup.h"
 #include "exchange/service/branchmerge.h"
+#include "platform/seam.h"
 
 #include <QDialog>
 
@@ -16,10 +17,9 @@ class QTableWidget;
 namespace trelon::service {
 
 // The file dialogs (OpenDialog1): parent, proposed file name, filter; the
-// chosen path or an empty text. Tests replace it; an empty chooser restores
-// the real dialog.
+// chosen path or an empty text. Tests replace it; empty: the real dialog.
 using FileChooser = std::function<QString(QWidget* parent, const QString& fileName, const QString& filter)>;
-void setFileChooser(FileChooser chooser);
+Seam<FileChooser>& fileChooser();
 
 class TfrmLoadData : public QDialog {
     Q_OBJECT
@@ -34,9 +34,9 @@ public:
     QFrame* Panel3;
     QTableWidget* DBGrid_OU_FROM_XML;
 
-    void dxBarButtonChooseFileClick();
-    void dxBarButtonReloadDataOUClick();
-    void dxBaButtonCloseClick();
+    void chooseBranchFile();
+    void replaceBranchData();
+    void closeWindow();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -59,10 +59,10 @@ struct LoadDataHooks {
 };
 
 // "Загрузить данные филиала": posts, then shows the merge window modally; it is freed when it closes.
-void dxBarButtonLoadDataFilClick(QWidget* parent, const LoadDataHooks& hooks);
+void loadBranchData(QWidget* parent, const LoadDataHooks& hooks);
 
 // "Восстановть резервную копию БД": posts, asks for db1trl.zip and restores it.
 // Failures are shown as the standard error message.
-void dxBarButtonLoadFromBackupClick(QWidget* parent, const DatabaseHooks& hooks);
+void chooseAndRestoreBackup(QWidget* parent, const DatabaseHooks& hooks);
 
 }  // namespace trelon::service

@@ -22,15 +22,15 @@ bool show(const QString& templateName, QWidget* parent, Build build) {
 
 }  // namespace
 
-bool dxBarButtonReportClick(db::Connection& c, qint64 organisation, int form, QWidget* parent) {
+bool printReport(db::Connection& c, qint64 organisation, int form, QWidget* parent) {
     return show(FormTemplate, parent, [&] { return formInput(c, organisation, form); });
 }
 
-bool dxBarButtonReportDopClick(db::Connection& c, qint64 organisation, int form, QWidget* parent) {
+bool printAdditionalReport(db::Connection& c, qint64 organisation, int form, QWidget* parent) {
     return show(DopTemplate, parent, [&] { return dopInput(c, organisation, form); });
 }
 
-bool dxBarLargeButton2Click(db::Connection& c, qint64 organisation, const QString& ter, QWidget* parent) {
+bool printSelfAssessment(db::Connection& c, qint64 organisation, const QString& ter, QWidget* parent) {
     return show(SelfTemplate, parent, [&] { return selfInput(c, organisation, ter); });
 }
 

@@ -13,10 +13,10 @@ class Connection;
 namespace trelon::printouts {
 
 // "Отчет 1-Трелон": the filled form of the organisation.
-bool dxBarButtonReportClick(db::Connection& c, qint64 organisation, int form, QWidget* parent);
+bool printReport(db::Connection& c, qint64 organisation, int form, QWidget* parent);
 // "Отчет 1-Трелон (доп.)": the additional sections.
-bool dxBarButtonReportDopClick(db::Connection& c, qint64 organisation, int form, QWidget* parent);
+bool printAdditionalReport(db::Connection& c, qint64 organisation, int form, QWidget* parent);
 // "Показатели самообследования ": `ter` is the organisation's TER as stored.
-bool dxBarLargeButton2Click(db::Connection& c, qint64 organisation, const QString& ter, QWidget* parent);
+bool printSelfAssessment(db::Connection& c, qint64 organisation, const QString& ter, QWidget* parent);
 
 }  // namespace trelon::printouts

@@ -6,27 +6,20 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 #include "platform/zip.h"
 
 #include <QStringEncoder>
 
-class AppTest : public TempDirTest {
+class AppTest : public trelon::test::ProgramFolderTest {
 protected:
     trelon::msg::Recorder messages;
     int mainWindows = 0;
     int branchDialogs = 0;
+    const trelon::Seam<trelon::WindowFactory>::Override factory_{
+        trelon::windowFactory(), {[this] { return ++mainWindows, true; }, [this] { return ++branchDialogs, true; }}};
 
-    void SetUp() override {
-        trelon::paths::setProgramFolderOverride(tmp_.path());
-        trelon::setWindowFactory({[this] { return ++mainWindows, true; }, [this] { return ++branchDialogs, true; }});
-    }
-    void TearDown() override {
-        trelon::setWindowFactory({});
-        trelon::paths::setProgramFolderOverride({});
-    }
-
-    QString makeDb(const trelon::fixture::Options& o = {}) { return trelon::fixture::makeDatabase(tmp_.path(), o); }
+    QString makeDb(const trelon::fixture::Options& o = {}) { return pf.withDatabase(o); }
 
     std::unique_ptr<trelon::db::Connection> open() {
         trelon::db::OpenOptions o;
@@ -35,7 +28,7 @@ protected:
     }
     qint64 count(const QString& sql) { return open()->scalar(sql).toLongLong(); }
 
-    void makeDamagedDb() { trelon::fixture::makeDamagedDatabase(tmp_.path(), 5); }
+    void makeDamagedDb() { trelon::fixture::makeDamagedDatabase(pf.path(), 5); }
     QByteArray databaseBytes() const {
         QFile f(path(trelon::paths::names::Database));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

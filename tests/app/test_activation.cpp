@@ -121,7 +121,7 @@ TEST_F(ActivationTest, RepairsApplyOnceAndRepeatingChangesNothing) {
     EXPECT_TRUE(messages.messages().empty());
 
     // The state equals a database shipped repaired (level 22).
-    fixture::makeDatabase(tmp_.path(), fixture::Options{.release = 22, .fileName = QStringLiteral("shipped.mdb")});
+    pf.withDatabase(fixture::Options{.release = 22, .fileName = QStringLiteral("shipped.mdb")});
     db::OpenOptions o;
     o.path = path(QStringLiteral("shipped.mdb"));
     db::Connection shipped(o);

@@ -24,7 +24,7 @@ protected:
     }
     bool start() {
         TDM dm;
-        return dm.DataModuleCreate();
+        return dm.startUp();
     }
 };
 
@@ -65,7 +65,7 @@ TEST_F(StartupTest, UnopenableDatabaseEndsWithConnectError) {
     };
     const std::vector<Case> cases = {
         {"missing", [] {}},
-        {"not a database", [this] { fixture::writeNonDatabase(tmp_.path()); }},
+        {"not a database", [this] { fixture::writeNonDatabase(pf.path()); }},
         {"wrong password",
          [this] {
              db::OpenOptions o;
@@ -109,7 +109,7 @@ TEST_F(StartupTest, AConnectionOpenedAheadStartsAsTheOneOpenedAtStart) {
     const std::vector<Case> cases = {
         {"organisations", [this] { makeDb(); addOrganisation(); }},
         {"missing", [] {}},
-        {"not a database", [this] { fixture::writeNonDatabase(tmp_.path()); }},
+        {"not a database", [this] { fixture::writeNonDatabase(pf.path()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,11 +183,11 @@ TEST_F(StartupTest, ADatabaseThatCannotBeWrittenIsNamedWithTheReason) {
         {"read-only folder", 0755, 0666,
          kPrefix + QStringLiteral("Папка %1, где находится файл базы данных DB1TRL.mdb, недоступна для записи "
                                   "(доступ запрещён). Разрешите запись в эту папку и запустите программу снова.")
-                       .arg(tmp_.path())},
+                       .arg(pf.path())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ::chmod(QFile::encodeName(tmp_.path()).constData(), c.folder);
+        ::chmod(QFile::encodeName(pf.path()).constData(), c.folder);
         ::chmod(QFile::encodeName(database).constData(), c.file);
         const QString shown = withoutRootRights([this] {
             const bool started = start();
@@ -199,7 +199,7 @@ TEST_F(StartupTest, ADatabaseThatCannotBeWrittenIsNamedWithTheReason) {
         });
         EXPECT_EQ(shown, QStringLiteral("0 0 1\nОшибка|%1|%2\n").arg(int(Icon::Error)).arg(c.text));
     }
-    ::chmod(QFile::encodeName(tmp_.path()).constData(), 0700);
+    ::chmod(QFile::encodeName(pf.path()).constData(), 0700);
     EXPECT_FALSE(QFile::exists(path(paths::names::DatabaseLock)));
     EXPECT_TRUE(dump() == before) << "the database changed";
 }
@@ -256,12 +256,12 @@ TEST_F(StartupTest, FirstStartImportsFlagsAndOpensMainWindow) {
     writeList(recordFile(threeOrganisations()));
     writeDataZip(recordFile(figureRow(1001, 18, 5, 1, QStringLiteral("<GR3>12,5</GR3><gr4>12.5</gr4><GR5></GR5>")) +
                             figureRow(1001, 18, 5, 2) + figureRow(2001, 17, 1, 1, QStringLiteral("<GR3>1E3</GR3>"))));
-    const QStringList filesBefore = QDir(tmp_.path()).entryList(QDir::Files);
+    const QStringList filesBefore = QDir(pf.path()).entryList(QDir::Files);
     EXPECT_TRUE(start());
     EXPECT_EQ(mainWindows, 1);
     EXPECT_TRUE(messages.messages().empty()) << messages.messages().front().text.toStdString();
     // Nothing extracted into the program folder; the archive stays.
-    EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Files), filesBefore);
+    EXPECT_EQ(QDir(pf.path()).entryList(QDir::Files), filesBefore);
 
     auto c = open();
     db::Query q = c->prepare(QStringLiteral(
@@ -414,7 +414,7 @@ TEST_F(StartupTest, FailedFirstStartStoresNothing) {
         {"data not XML", recordFile(good), [this] { writeDataZip("garbage"); }, {}},
     };
     // One fresh database, copied for every case.
-    const QString fresh = fixture::makeDatabase(tmp_.path(), fixture::Options{.fileName = QStringLiteral("fresh.mdb")});
+    const QString fresh = pf.withDatabase(fixture::Options{.fileName = QStringLiteral("fresh.mdb")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(path(paths::names::Database));

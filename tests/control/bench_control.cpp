@@ -118,7 +118,7 @@ Database& database(Figures kind) {
 
 // Messages are not shown; the orientation question is answered OK.
 struct Quiet {
-    Quiet() { msg::setHandler([](const msg::Message&) { return msg::Answer::Ok; }); }
+    Seam<msg::Handler>::Override handler{msg::handler(), [](const msg::Message&) { return msg::Answer::Ok; }};
 };
 
 struct Outcome {
@@ -138,7 +138,7 @@ Outcome outputFileCommand(Window& w, db::Connection& c) {
     h.checkOutputXML = [&] { return w.protocol->CheckOutputXML(c, ctx, read); };
     h.specificFind = [&] { return service::SpecificFind(c, &enrolment); };
     h.showChooser = [&] { out.chooser = true; };
-    exchange::OperationINOUT(exchange::OutputFile, h);
+    exchange::runExchangeOperation(exchange::OutputFile, h);
     return out;
 }
 
@@ -169,7 +169,7 @@ double untilFirstSheet(Window& w, Command command) {
 template <typename Command>
 void timeToFirstSheet(benchmark::State& state, Window& w, Command command) {
     for (auto _ : state) {
-        w.protocol->ToolButton4Click();
+        w.protocol->closeProtocol();
         QApplication::processEvents();
         bench::resetPeakMemory();
         const double before = bench::memoryMb();
@@ -250,7 +250,7 @@ void BM_ControlCommandToFirstSheetDrawn(benchmark::State& state) {
     Quiet quiet;
     Database& d = database(Figures::Failing);
     Window w;
-    timeToFirstSheet(state, w, [&] { w.protocol->dxBarButtonControlClick(*d.conn, {Head, Head}); });
+    timeToFirstSheet(state, w, [&] { w.protocol->runControl(*d.conn, {Head, Head}); });
     state.counters["errors"] = double(errorRows(*d.conn));
 }
 BENCHMARK(BM_ControlCommandToFirstSheetDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);

@@ -3,7 +3,7 @@
 // and the figures a test gives them.
 #include "platform/db.h"
 #include "tests/support/fixturedb.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 
 #include <QVariant>
 
@@ -11,15 +11,13 @@
 #include <memory>
 #include <utility>
 
-class ControlDbTest : public TempDirTest {
+class ControlDbTest : public trelon::test::ProgramFolderTest {
 public:
     static constexpr qint64 Head = 100, Branch1 = 101, Branch2 = 102, Orphan = 999;
 
     void SetUp() override {
-        trelon::db::OpenOptions o;
-        o.path = trelon::fixture::makeDatabase(tmp_.path());
-        o.holdLock = false;
-        conn_ = std::make_unique<trelon::db::Connection>(o);
+        pf.withDatabase();
+        conn_ = pf.open();
         // The protocol shows section titles; pin the two the tests expect, so
         // rewording the shipped titles does not change these tests.
         c().exec(QStringLiteral("UPDATE T_SECTION SET CAPTION = ?1 WHERE ID_SECTION = 5"),

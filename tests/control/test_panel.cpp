@@ -36,9 +36,8 @@ class Panel : public ControlDbTest {
 protected:
     void SetUp() override {
         ControlDbTest::SetUp();
-        paths::setProgramFolderOverride(QStringLiteral(TRELON_BUILD_PROGRAM_DIR));
+        pf.withShipped(paths::names::ReportProtocol);
     }
-    void TearDown() override { paths::setProgramFolderOverride(QString()); }
     // The head organisation with three errors, a branch with one.
     void withErrors() {
         passing(Head);
@@ -79,7 +78,7 @@ TEST_F(Panel, ToolbarHoldsPrintExportAndClose) {
 
 TEST_F(Panel, CommandShowsReplacesKeepsAndCloses) {
     withErrors();
-    w_.protocol->dxBarButtonControlClick(c(), {Head, Head});
+    w_.protocol->runControl(c(), {Head, Head});
     EXPECT_TRUE(rec_.messages().empty());
     EXPECT_TRUE(w_.protocol->isShown());
     EXPECT_GE(w_.preview->pageCount(), 1);
@@ -87,11 +86,11 @@ TEST_F(Panel, CommandShowsReplacesKeepsAndCloses) {
     EXPECT_GE(w_.splitter->sizes()[1], 150);  // the panel opens at its height
 
     // A second run replaces the protocol.
-    w_.protocol->dxBarButtonControlClick(c(), {Branch1, Head});
+    w_.protocol->runControl(c(), {Branch1, Head});
     EXPECT_EQ(protocolRows(), 1);
 
     // An organisation without figures: the warning; the old protocol stays.
-    w_.protocol->dxBarButtonControlClick(c(), {Branch2, Head});
+    w_.protocol->runControl(c(), {Branch2, Head});
     ASSERT_EQ(rec_.messages().size(), 1u);
     EXPECT_EQ(rec_.messages()[0].text, text::NoFigures);
     EXPECT_TRUE(w_.protocol->isShown());
@@ -101,7 +100,7 @@ TEST_F(Panel, CommandShowsReplacesKeepsAndCloses) {
     // No errors: the notice, and the panel closes.
     passing(Branch2);
     rec_.clear();
-    w_.protocol->dxBarButtonControlClick(c(), {Branch2, Head});
+    w_.protocol->runControl(c(), {Branch2, Head});
     ASSERT_EQ(rec_.messages().size(), 1u);
     EXPECT_EQ(rec_.messages()[0].text, text::NoErrors);
     EXPECT_FALSE(w_.protocol->isShown());
@@ -111,7 +110,7 @@ TEST_F(Panel, CommandShowsReplacesKeepsAndCloses) {
 
 TEST_F(Panel, CloseButtonLeavesNoPages) {
     withErrors();
-    w_.protocol->dxBarButtonControlClick(c(), {Head, Head});
+    w_.protocol->runControl(c(), {Head, Head});
     ASSERT_TRUE(w_.protocol->isShown());
     w_.protocol->action("ToolButton4")->trigger();
     EXPECT_TRUE(w_.panel->isHidden());
@@ -123,7 +122,7 @@ TEST_F(Panel, CloseButtonLeavesNoPages) {
 
 TEST_F(Panel, ClickInThePreviewGivesItTheFocus) {
     withErrors();
-    w_.protocol->dxBarButtonControlClick(c(), {Head, Head});
+    w_.protocol->runControl(c(), {Head, Head});
     w_.toolBar->setFocus();
     ASSERT_EQ(w_.top.focusWidget(), w_.toolBar);
     QWidget* viewport = w_.preview->graphicsView()->viewport();
@@ -158,7 +157,7 @@ TEST_F(Panel, FailuresAreShownAndRefuseTheFile) {
     failing(Head);
     data(Head, 0, 5, 3, 0, {{5, QVariant()}});
     EXPECT_FALSE(w_.protocol->CheckOutputXML(c(), {Head, Head}));
-    w_.protocol->dxBarButtonControlClick(c(), {Head, Head});
+    w_.protocol->runControl(c(), {Head, Head});
     ASSERT_EQ(rec_.messages().size(), 2u);
     for (const msg::Message& m : rec_.messages()) {
         EXPECT_EQ(m.caption, msg::caption::Error);
@@ -171,10 +170,10 @@ TEST_F(Panel, FailuresAreShownAndRefuseTheFile) {
 
 TEST_F(Panel, MissingTemplateIsReportedAndShowsNoStaleProtocol) {
     withErrors();
-    w_.protocol->dxBarButtonControlClick(c(), {Head, Head});
+    w_.protocol->runControl(c(), {Head, Head});
     ASSERT_TRUE(w_.protocol->isShown());
-    paths::setProgramFolderOverride(tmp_.path());
-    w_.protocol->dxBarButtonControlClick(c(), {Branch1, Head});
+    ASSERT_TRUE(QFile::remove(pf.path(paths::names::ReportProtocol)));
+    w_.protocol->runControl(c(), {Branch1, Head});
     ASSERT_EQ(rec_.messages().size(), 1u);
     EXPECT_EQ(rec_.messages()[0].caption, msg::caption::Error);
     EXPECT_TRUE(rec_.messages()[0].text.contains(QStringLiteral("RezultProverka.fr3")));
@@ -208,7 +207,7 @@ protected:
         passing(Head);
         failing(Head);
         data(Head, 0, 5, 3, 0, {{5, 4.6}, {6, 5.4}});
-        w_.protocol->dxBarButtonControlClick(c(), {Head, Head});
+        w_.protocol->runControl(c(), {Head, Head});
         ASSERT_TRUE(w_.preview->report());
     }
     const report::PreparedReport& prepared() const { return *w_.preview->report(); }

@@ -2,7 +2,7 @@
 // Shared helpers of the database tests: a fixture database per test.
 #include "platform/db.h"
 #include "tests/support/fixturedb.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 
 #include <memory>
 
@@ -10,15 +10,10 @@ inline qint64 count(trelon::db::Connection& c, const QString& sql, const QVarian
     return c.scalar(sql, values).toLongLong();
 }
 
-class FixtureDbTest : public TempDirTest {
+class FixtureDbTest : public trelon::test::ProgramFolderTest {
 protected:
-    std::unique_ptr<trelon::db::Connection> open(const QString& file) {
-        trelon::db::OpenOptions o;
-        o.path = file;
-        o.holdLock = false;
-        return std::make_unique<trelon::db::Connection>(o);
-    }
+    std::unique_ptr<trelon::db::Connection> open(const QString& file) { return pf.open(file); }
     std::unique_ptr<trelon::db::Connection> makeAndOpen(trelon::fixture::Kind kind = trelon::fixture::Head) {
-        return open(trelon::fixture::makeDatabase(tmp_.path(), kind));
+        return pf.open(pf.withDatabase(kind));
     }
 };

@@ -1,6 +1,7 @@
 #include "tests/db/dbtest.h"
 #include "db/mkdb/generator.h"
 #include "platform/sections.h"
+#include "tests/support/tempdir.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,8 +232,8 @@ TEST_F(GeneratorTest, DumpIsTheSameForTwoBuildsAndShowsTheRows) {
         ts.flush();
         return text;
     };
-    const QString a = fixture::makeDatabase(tmp_.path(), fixture::Options{fixture::Head, 22, 4, false, false, 1, QStringLiteral("a.mdb")});
-    const QString b = fixture::makeDatabase(tmp_.path(), fixture::Options{fixture::Head, 22, 4, false, false, 1, QStringLiteral("b.mdb")});
+    const QString a = pf.withDatabase(fixture::Options{fixture::Head, 22, 4, false, false, 1, QStringLiteral("a.mdb")});
+    const QString b = pf.withDatabase(fixture::Options{fixture::Head, 22, 4, false, false, 1, QStringLiteral("b.mdb")});
     EXPECT_NE(readAll(a), readAll(b));  // salted differently
     const QString all = dumpOf(a);
     EXPECT_EQ(all, dumpOf(b));

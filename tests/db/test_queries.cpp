@@ -1,6 +1,7 @@
 #include "tests/db/dbtest.h"
 #include "db/mkdb/generator.h"
 
+#include <QDir>
 #include <QSet>
 
 using namespace trelon;
@@ -27,7 +28,9 @@ protected:
 };
 
 TEST_F(SavedQueryTest, EveryNameRunsWithItsParametersAndGivesTheColumnsRead) {
-    ASSERT_EQ(mkdb::queryContracts().size(), 30u);
+    // One contract per query source of the database.
+    const QStringList sources = QDir(fixture::sourceFolder() + QStringLiteral("/queries")).entryList({QStringLiteral("*.sql")});
+    ASSERT_EQ(mkdb::queryContracts().size(), size_t(sources.size()));
     for (const mkdb::QueryContract& k : mkdb::queryContracts()) {
         SCOPED_TRACE(k.name.toStdString());
         // The fixed-row queries take decimal text, the others integers.
@@ -116,7 +119,7 @@ TEST_F(SavedQueryTest, ClassifiersOfferTheEntriesOfTheirSubPage) {
     EXPECT_FALSE(entries(QStringLiteral("Q_DIC_NAUKA_1")).contains(QStringLiteral("9440701")));
     EXPECT_FALSE(entries(QStringLiteral("Q_DIC_UGS")).isEmpty());
     // While the duplicate entry waits for its repair, the list still holds it once.
-    auto dup = open(fixture::makeDatabase(tmp_.path(), fixture::Options{fixture::Head, 22, 4, false, false, 2,
+    auto dup = open(pf.withDatabase(fixture::Options{fixture::Head, 22, 4, false, false, 2,
                                                                                     QStringLiteral("dup.mdb")}));
     EXPECT_EQ(count(*dup, QStringLiteral("SELECT count(*) FROM Q_DIC_NAUKA WHERE ID_DIC = 9440701")), 1);
 }

@@ -28,7 +28,7 @@ TEST_F(FixtureTest, VariantsHoldWhatTheyPromise) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        auto c = open(fixture::makeDatabase(tmp_.path(), k.options));
+        auto c = open(pf.withDatabase(k.options));
         EXPECT_EQ(count(*c, QStringLiteral("SELECT count(*) FROM T_TYPE_DB")), k.typeRows);
         if (k.typeRows) {
             EXPECT_EQ(c->scalar(QStringLiteral("SELECT TYPE_DB FROM T_TYPE_DB")).toInt(), k.typeDb);
@@ -52,11 +52,11 @@ TEST_F(FixtureTest, VariantsHoldWhatTheyPromise) {
 }
 
 TEST_F(FixtureTest, NonDatabaseAndOtherNames) {
-    const QString bad = fixture::writeNonDatabase(tmp_.path());
+    const QString bad = fixture::writeNonDatabase(pf.path());
     EXPECT_THROW(open(bad), db::Error);
     fixture::Options o;
     o.fileName = QStringLiteral("copy.mdb");
-    const QString copy = fixture::makeDatabase(tmp_.path(), o);
+    const QString copy = pf.withDatabase(o);
     EXPECT_TRUE(copy.endsWith(QLatin1String("/copy.mdb")));
     EXPECT_EQ(count(*open(copy), QStringLiteral("SELECT count(*) FROM T_FORMS WHERE ID = 18")), 1);
     // A missing file stays missing: the layer refuses it without creating it.

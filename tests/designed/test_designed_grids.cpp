@@ -1,14 +1,17 @@
-// The designed grids as data: the columns of every grid, titles checked
-// where they are easy to get wrong, painting and locking by grid, P1, row
-// and column, the footer, and the formats read from the layout.
+// The designed grids as data: the columns of every grid against the layout
+// of the generated database, titles checked where they are easy to get
+// wrong, painting and locking by grid, P1, row and column, the footer, and
+// the formats read from the layout.
 #include "workspace/designed/core/designedgrids.h"
 #include "tests/support/fixturedb.h"
 #include "workspace/core/numericentry.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+
+#include <set>
 
 using namespace trelon;
 using namespace trelon::ws;
@@ -16,61 +19,130 @@ using namespace trelon::ws::designed;
 
 namespace {
 
-struct GridCase {
-    const char* grid;
-    int section;
-    GridKind kind;
-    int subPage;
-    const char* firstField;
-    const char* lastField;
-    int columns;
-    int frozen;
+// The generated database, whose layout the designed grids must follow.
+class DesignedLayoutTest : public test::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        pf.withDatabase(fixture::Head);
+        conn = pf.open();
+    }
+    struct Printed {
+        QString field, title, displayFormat, editFormat;
+    };
+    // The value columns the layout prints for a section, in order.
+    std::vector<Printed> printedColumns(int section, bool appendix) {
+        db::Query q = conn->prepare(
+            QStringLiteral("SELECT Field, NAME, FieldDisplayFormat, FieldEditFormat FROM %1 WHERE ID_FORM = 18"
+                           " AND ID_SECTION = ?1 AND ID_Type_Col = 2 ORDER BY ID_COLUMN_NUM")
+                .arg(appendix ? QStringLiteral("T_Form_Col_Appendix") : QStringLiteral("T_FORM_COL")));
+        q.bindAll({section});
+        std::vector<Printed> out;
+        while (q.next()) {
+            out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+        }
+        return out;
+    }
+    // The first row of a query, empty when there is none.
+    QVariantList firstRow(const QString& sql, const QVariantList& values) {
+        const auto rows = conn->prepare(sql).bindAll(values).all();
+        return rows.empty() ? QVariantList() : rows.front();
+    }
+    std::unique_ptr<db::Connection> conn;
 };
 
-TEST(DesignedGridsTest, EveryGridHasItsFieldsFrozenColumnsAndSubPage) {
-    const GridCase cases[] = {
-        {"DBGridEh42", 8, GridKind::Breakdown, 0, "Dic_Val_Name", "GR34", 32, 1},
-        {"DBGridEh1", 8, GridKind::Breakdown, 1, "Dic_Val_Name", "GR34", 32, 1},
-        {"DBGridEh6", 8, GridKind::Breakdown, 2, "Dic_Val_Name", "GR34", 32, 1},
-        {"DBGridEh46", 8, GridKind::Total, 3, "ID_ROW_NAME", "GR34", 33, 2},
-        {"DBGridEh22", 9, GridKind::Breakdown, 0, "Dic_Val_Name", "GR24", 21, 1},
-        {"DBGridEh44", 9, GridKind::Total, 3, "ID_ROW_NAME", "GR24", 22, 2},
-        {"DBGridEh9", 10, GridKind::Breakdown, 0, "Dic_Val_Name", "GR7", 5, 0},
-        {"DBGridEh15", 10, GridKind::Breakdown, 2, "Dic_Val_Name", "GR7", 5, 0},
-        {"DBGridEh16", 10, GridKind::Total, 3, "ID_ROW_NAME", "GR7", 6, 2},
-        {"DBGridEh19", 11, GridKind::Breakdown, 2, "Dic_Val_Name", "GR20", 17, 1},
-        {"DBGridEh20", 11, GridKind::Total, 3, "ID_ROW_NAME", "GR20", 18, 2},
-        {"DBGridEh7", 12, GridKind::Breakdown, 0, "Dic_Val_Name", "GR12", 10, 1},
-        {"DBGridEh24", 12, GridKind::Breakdown, 3, "Dic_Val_Name", "GR12", 10, 1},
-        {"DBGridEh14", 12, GridKind::Total, 4, "ID_ROW_NAME", "GR12", 11, 2},
-        {"DBGridEh12", 15, GridKind::Breakdown, 0, "Dic_Val_Name", "GR23", 20, 1},
-        {"DBGridEh29", 15, GridKind::Total, 1, "ID_ROW_NAME", "GR23", 21, 2},
-        {"DBGridEh36", 15, GridKind::Appendix, 1, "ID_ROW_NAME", "GR5", 3, 2},
-        {"DBGridEh2", 16, GridKind::Breakdown, 0, "Dic_Val_Name", "GR12", 10, 1},
-        {"DBGridEh37", 16, GridKind::Appendix, 1, "ID_ROW_NAME", "GR4", 3, 2},
-        {"DBGridEh3", 17, GridKind::Breakdown, 0, "Dic_Val_Name", "GR14", 12, 1},
-        {"DBGridEh33", 17, GridKind::Total, 1, "ID_ROW_NAME", "GR14", 13, 2},
-        {"DBGridEh21", 37, GridKind::Breakdown, 0, "Dic_Val_Name", "GR4", 2, 1},
-        {"DBGridEh27", 37, GridKind::Total, 1, "ID_ROW_NAME", "GR4", 3, 2},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.grid);
-        const DesignedGrid* g = designedGrid(QString::fromLatin1(c.grid));
-        ASSERT_NE(g, nullptr);
-        EXPECT_EQ(g->grid.section, c.section);
-        EXPECT_EQ(g->kind, c.kind);
-        EXPECT_EQ(g->subPage, c.subPage);
-        ASSERT_EQ(int(g->grid.columns.size()), c.columns);
-        EXPECT_EQ(g->grid.columns.front().field, c.firstField);
-        EXPECT_EQ(g->grid.columns.back().field, c.lastField);
-        EXPECT_EQ(g->grid.frozenColumns, c.frozen);
-        EXPECT_TRUE(g->grid.columns.front().label);
-        if (c.kind != GridKind::Breakdown) {
-            EXPECT_EQ(g->grid.columns[1].field, "ID_ROW_NUM_Display");
+QString lastLevel(const QString& title) { return title.section(QLatin1Char('|'), -1).trimmed(); }
+
+TEST_F(DesignedLayoutTest, EveryGridHoldsThePrintedColumnsOfItsSectionsLayout) {
+    std::set<QString> names;
+    int grids = 0;
+    for (const DesignedTab& t : classifierTabs()) {
+        ASSERT_FALSE(t.subPages.empty());
+        for (size_t page = 0; page < t.subPages.size(); ++page) {
+            const bool totals = page + 1 == t.subPages.size();
+            for (const DesignedGrid& g : t.subPages[page].grids) {
+                SCOPED_TRACE(g.grid.objectName.toStdString());
+                ++grids;
+                EXPECT_TRUE(names.insert(g.grid.objectName).second) << "one name, one grid";
+                EXPECT_EQ(designedGrid(g.grid.objectName), &g);
+                EXPECT_EQ(g.grid.section, t.section);
+                EXPECT_EQ(g.subPage, int(page));
+                const bool appendix = g.kind == GridKind::Appendix;
+                // The last sub-page holds the totals (and an appendix), the others the breakdown rows.
+                EXPECT_EQ(g.kind == GridKind::Breakdown, !totals);
+                EXPECT_EQ(appendix, totals && &g != &t.subPages[page].grids.front());
+                // Label columns first, then every printed value column of the layout.
+                const std::vector<QString> labels =
+                    totals ? std::vector<QString>{QStringLiteral("ID_ROW_NAME"), QStringLiteral("ID_ROW_NUM_Display")}
+                           : std::vector<QString>{QStringLiteral("Dic_Val_Name")};
+                const auto printed = printedColumns(t.section, appendix);
+                ASSERT_FALSE(printed.empty());
+                ASSERT_EQ(g.grid.columns.size(), labels.size() + printed.size());
+                for (size_t i = 0; i < g.grid.columns.size(); ++i) {
+                    const ColumnDef& col = g.grid.columns[i];
+                    EXPECT_FALSE(col.title.isEmpty()) << col.field.toStdString();
+                    if (i < labels.size()) {
+                        EXPECT_EQ(col.field, labels[i]);
+                        continue;
+                    }
+                    const Printed& p = printed[i - labels.size()];
+                    EXPECT_EQ(col.field, p.field);
+                    // Titles end in the printed column number; the appendix grids show none.
+                    EXPECT_EQ(lastLevel(col.title), appendix ? QString() : lastLevel(p.title)) << col.title.toStdString();
+                    // The breakdown rows take the formats of their section's columns.
+                    if (!totals) {
+                        EXPECT_EQ(col.displayFormat, p.displayFormat) << col.field.toStdString();
+                        EXPECT_EQ(col.editFormat, p.editFormat) << col.field.toStdString();
+                    }
+                }
+                EXPECT_TRUE(g.grid.columns.front().label);
+                // The name stays in view; in the totals the row number too. The
+                // few columns of 2.4.3 fit without.
+                EXPECT_EQ(g.grid.frozenColumns, totals ? 2 : (t.section == 10 ? 0 : 1));
+                // Only the breakdown grids of 2.4.1 to 2.4.5 have a footer.
+                EXPECT_EQ(g.footer, !totals && t.section <= 12);
+            }
         }
-        // Only the breakdown grids of 2.4.1 to 2.4.5 have a footer.
-        EXPECT_EQ(g->footer, c.kind == GridKind::Breakdown && c.section <= 12);
-        for (const auto& col : g->grid.columns) EXPECT_FALSE(col.title.isEmpty()) << col.field.toStdString();
+    }
+    // Breakdown pages, one totals grid per tab and the two appendices.
+    int expected = 2;
+    for (const DesignedTab& t : classifierTabs()) expected += int(fixture::breakdownParents(t.section).size()) + 1;
+    EXPECT_EQ(grids, expected);
+}
+
+// A breakdown page belongs to one fixed row of the layout, and says which.
+TEST_F(DesignedLayoutTest, EveryBreakdownPageNamesItsFixedRowAndTheTotalsTheirSection) {
+    // A tab for each section with breakdown rows.
+    std::vector<int> withBreakdown, tabs;
+    for (int s = 1; s <= 44; ++s) {
+        if (!fixture::breakdownParents(s).empty()) withBreakdown.push_back(s);
+    }
+    for (const DesignedTab& t : classifierTabs()) tabs.push_back(t.section);
+    EXPECT_EQ(tabs, withBreakdown);
+    for (const DesignedTab& t : classifierTabs()) {
+        SCOPED_TRACE(t.section);
+        const std::vector<int> parents = fixture::breakdownParents(t.section);
+        ASSERT_EQ(t.subPages.size(), parents.size() + 1);
+        for (size_t page = 0; page < parents.size(); ++page) {
+            const QVariantList row = firstRow(QStringLiteral("SELECT ID_ROW_NUM_Display, NAME_ROW FROM T_FORM_ROW"
+                                                             " WHERE ID_FORM = 18 AND ID_SECTION = ?1 AND ID_ROW_NUM = ?2"
+                                                             " AND SECTION_TYPE = 1"),
+                                              {t.section, parents[page]});
+            ASSERT_EQ(row.size(), 2) << "row " << parents[page];
+            // The form's own spacing of the captions aside.
+            EXPECT_EQ(t.subPages[page].rowCaption.simplified().toStdString(),
+                      QStringLiteral("Стр.%1. %2").arg(row[0].toString(), row[1].toString()).simplified().toStdString());
+        }
+        const QVariantList section = firstRow(
+            QStringLiteral("SELECT NAME, NAME_SHORT, CAPTION FROM T_SECTION WHERE ID_FORM = 18 AND ID_SECTION = ?1"),
+            {t.section});
+        ASSERT_EQ(section.size(), 3);
+        EXPECT_EQ(t.subPages.back().caption, kTotalsCaption);
+        EXPECT_EQ(t.subPages.back().rowCaption, section[0].toString());
+        // "2.4.1 ..." or "5.5. ...": the number, then the section's caption.
+        const QString number = section[1].toString();
+        QString title = t.title.simplified();
+        if (title.startsWith(number + QLatin1Char('.'))) title.remove(number.size(), 1);
+        EXPECT_EQ(title.toStdString(), (number + QLatin1Char(' ') + section[2].toString()).simplified().toStdString());
     }
 }
 
@@ -125,20 +197,6 @@ TEST(DesignedGridsTest, TitlesAreTheFormsOwn) {
         const int i = g->grid.columnOfField(QString::fromLatin1(c.field));
         ASSERT_GE(i, 0) << c.grid << " " << c.field;
         EXPECT_EQ(g->grid.columns[size_t(i)].title, QString::fromUtf8(c.title)) << c.grid << " " << c.field;
-    }
-    // Every value title ends in its printed column number.
-    for (const auto& t : classifierTabs()) {
-        for (const auto& p : t.subPages) {
-            for (const auto& g : p.grids) {
-                if (g.kind == GridKind::Appendix) continue;
-                for (const auto& col : g.grid.columns) {
-                    const int n = printedColumn(col.field);
-                    if (n) {
-                        EXPECT_TRUE(col.title.endsWith(QStringLiteral("|%1").arg(n))) << col.title.toStdString();
-                    }
-                }
-            }
-        }
     }
 }
 
@@ -256,13 +314,8 @@ TEST(DesignedGridsTest, CellsArePaintedAndLockedByGridP1RowAndColumn) {
     }
 }
 
-class DesignedLayoutTest : public TempDirTest {};
-
 TEST_F(DesignedLayoutTest, FooterSumsTheRowsAndShowsXWhereTheFormHasNone) {
-    fixture::makeDatabase(tmp_.path(), fixture::Head);
-    db::OpenOptions o;
-    o.path = QDir(tmp_.path()).filePath(QStringLiteral("DB1TRL.mdb"));
-    db::Connection c(o);
+    db::Connection& c = *conn;
     c.exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, GR4, GR6) VALUES "
                           "(1, 18, 1, 12, 5, 10, 2, 1), (1, 18, 1, 12, 5, 11, 3.5, 1), (1, 18, 1, 12, 6, 12, 100, 1)"));
     db::RecordSet rs(c, QStringLiteral("T_DATA"), QStringLiteral("ID_ROW = :ID_Row AND DIC_VAL <> 0"));

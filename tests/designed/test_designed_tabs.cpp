@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -33,18 +34,39 @@ using namespace trelon::ws::designed;
 
 namespace {
 
+// The list sections: their buttons, their grid, and what reads the first two
+// cells of their rows back.
+struct ListSection {
+    int section;
+    const char* add;
+    const char* remove;
+    const char* grid;
+    const char* check;
+};
+const ListSection kListSections[] = {
+    {2, "Button2", "Button3", "DBGridEh40", "SELECT Name || '|' || OKATO FROM T_LIST_FIL"},
+    {4, "Button5", "Button6", "DBGridEh26", "SELECT Name || '|' || POST FROM T_LIST_UCH"},
+    {44, "Button1", "Button4", "DBGridEh4", "SELECT Name || '|' || KOD FROM T_POV_KVAL WHERE DIC_VAL = 1"},
+};
+
 class DesignedTabsTest : public MainWindowTest {
 protected:
+    // The tab of a list section, on the sub-page that holds its list.
+    void openList(const ListSection& c) {
+        openTab(c.section);
+        if (c.section == 44) {
+            w->findChild<QTabWidget*>("PC_ADD_POV_KVAL")->setCurrentIndex(0);
+            QApplication::processEvents();
+        }
+    }
     void open(int p1 = 0) {
         openWindow(fixture::Head,
                    QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME, P1) VALUES "
                                   "(1000, 1000, 'Университет', ?1), (1001, 1000, 'Филиал', 0)"),
                    {p1}, QSize(1280, 860));
     }
-    void TearDown() override {
-        setPickerLauncher({});
-        MainWindowTest::TearDown();
-    }
+    // Whatever launcher a test installs goes with it.
+    const Seam<PickerLauncher>::Override launcher_{pickerLauncher(), {}};
     QVariant total(int section, int vo, int row, int col) {
         return stored(QStringLiteral("SELECT GR%1 FROM T_DATA WHERE ID = 1000 AND ID_VO = ?1 AND ID_SECTION = ?2 AND "
                                      "ID_ROW = ?3 AND DIC_VAL = 0")
@@ -62,7 +84,7 @@ protected:
     FigureTableView* grid(int section, const QString& name) { return page(section)->findChild<FigureTableView*>(name); }
     // A picker stand-in that appends the given classifier entries to the breakdown rows.
     void pickEntries(std::vector<int> entries) {
-        setPickerLauncher([this, entries](QWidget*, Picker, int, int) {
+        pickerLauncher().set([this, entries](QWidget*, Picker, int, int) {
             const LoadPlan& p = w->workspace().loadedPlan();
             db::RecordSet* rs = w->workspace().dataset(Dataset::DataR);
             for (int e : entries) {
@@ -73,7 +95,7 @@ protected:
     }
     // "Добавить запись" with the real picker: `user` acts in it, then it closes.
     void addThroughPicker(const std::function<void(pickers::PickerDialog&)>& user) {
-        setPickerLauncher({});
+        pickerLauncher().set({});
         QTimer::singleShot(0, [&] {
             auto* d = qobject_cast<pickers::PickerDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
@@ -96,10 +118,13 @@ protected:
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : v, Qt::Key_Return);
         QApplication::processEvents();
     }
-    // Column of a printed column number in a breakdown grid (name first).
+    // Column of a printed column number in the breakdown grids of a section
+    // (they share their columns; the name first).
     static int col(int section, int printed) {
-        const int first = section == 9 || section == 11 || section == 15 ? 5 : 4;
-        return printed - first + 1;
+        const int c = classifierTab(section)->subPages.front().grids.front().grid.columnOfField(
+            QStringLiteral("GR%1").arg(printed));
+        EXPECT_GT(c, 0) << section << " " << printed;
+        return c;
     }
 
     msg::Recorder messages;
@@ -294,7 +319,7 @@ TEST_F(DesignedTabsTest, CarriedOverDataRefusesRowCommandsOutsideTheScienceSecti
     openTab(9);
     openSubPage(9, 0);
     bool opened = false;
-    setPickerLauncher([&](QWidget*, Picker p, int, int) {
+    pickerLauncher().set([&](QWidget*, Picker p, int, int) {
         opened = true;
         EXPECT_EQ(p, Picker::Science);
     });
@@ -390,27 +415,42 @@ TEST_F(DesignedTabsTest, ProgrammesOfSection74AreAddedAndTheirTotalFollowsADelet
     EXPECT_EQ(stored("SELECT GR4 FROM T_POV_KVAL WHERE DIC_VAL = 0").toInt(), 5);
 }
 
+// "Добавить" and "Удалить" tell the list grid of the one row that came or
+// went: the other rows and the cursor stay.
+TEST_F(DesignedTabsTest, ListCommandsInsertOrRemoveTheirOwnRowOnly) {
+    open();
+    for (const ListSection& c : kListSections) {
+        SCOPED_TRACE(c.grid);
+        openList(c);
+        auto* add = w->findChild<QPushButton*>(c.add);
+        add->click();
+        add->click();
+        auto* v = w->findChild<QTableView*>(c.grid);
+        ASSERT_EQ(v->model()->rowCount(), 2);
+        v->setCurrentIndex(v->model()->index(0, 0));
+        QSignalSpy resets(v->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(v->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(v->model(), &QAbstractItemModel::rowsRemoved);
+        add->click();
+        EXPECT_EQ(resets.count(), 0);
+        ASSERT_EQ(inserted.count(), 1);
+        EXPECT_EQ(inserted[0][1].toInt(), 2);
+        EXPECT_EQ(inserted[0][2].toInt(), 2);
+        EXPECT_EQ(v->currentIndex().row(), 2) << "the added row is the one the next command works on";
+        messages.script({msg::Answer::Ok});
+        w->findChild<QPushButton*>(c.remove)->click();
+        ASSERT_EQ(removed.count(), 1);
+        EXPECT_EQ(removed[0][1].toInt(), 2);
+        EXPECT_EQ(v->model()->rowCount(), 2);
+    }
+}
+
 // Enter stores a text cell and moves on, so name ⏎ code ⏎ fills two cells.
 TEST_F(DesignedTabsTest, EnterInAListGridStoresTheCellAndMovesToTheNext) {
     open();
-    struct Case {
-        int section;
-        const char* add;
-        const char* grid;
-        const char* check;  // reads the two cells back
-    };
-    const Case cases[] = {
-        {2, "Button2", "DBGridEh40", "SELECT Name || '|' || OKATO FROM T_LIST_FIL"},
-        {4, "Button5", "DBGridEh26", "SELECT Name || '|' || POST FROM T_LIST_UCH"},
-        {44, "Button1", "DBGridEh4", "SELECT Name || '|' || KOD FROM T_POV_KVAL WHERE DIC_VAL = 1"},
-    };
-    for (const Case& c : cases) {
+    for (const ListSection& c : kListSections) {
         SCOPED_TRACE(c.grid);
-        openTab(c.section);
-        if (c.section == 44) {
-            w->findChild<QTabWidget*>("PC_ADD_POV_KVAL")->setCurrentIndex(0);
-            QApplication::processEvents();
-        }
+        openList(c);
         w->findChild<QPushButton*>(c.add)->click();
         auto* v = w->findChild<QTableView*>(c.grid);
         ASSERT_EQ(v->model()->rowCount(), 1);

@@ -3,7 +3,7 @@
 #include "tests/support/fixturedb.h"
 #include "platform/messages.h"
 #include "workspace/designed/core/rowcommands.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +39,11 @@ TEST(RowCommandsTest, AddingOpensThePickerOfTheSectionOrRefusesCarriedOverData) 
     }
 }
 
-class RowCommandsDbTest : public TempDirTest {
+class RowCommandsDbTest : public test::ProgramFolderTest {
 protected:
     void SetUp() override {
-        fixture::makeDatabase(tmp_.path(), fixture::Head);
-        db::OpenOptions o;
-        o.path = QDir(tmp_.path()).filePath(QStringLiteral("DB1TRL.mdb"));
-        c = std::make_unique<db::Connection>(o);
+        pf.withDatabase(fixture::Head);
+        c = pf.open();
         c->exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL) VALUES "
                                "(1000, 18, 1, 8, 2, 101), (1000, 18, 1, 8, 2, 102), (1000, 18, 1, 8, 2, 103)"));
         rows = std::make_unique<db::RecordSet>(

@@ -7,7 +7,7 @@
 #include "tests/support/fixturedb.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 
 #include <memory>
 
@@ -25,21 +25,15 @@ INSERT INTO T_POV_KVAL (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, KOD, NA
   (1000, 18, 0, 44, 1, 1, '01', 'Программа', 2), (1002, 18, 0, 44, 1, 1, '02', 'Курс', 4);
 )SQL";
 
-class CardDbTest : public TempDirTest {
+class CardDbTest : public ProgramFolderTest {
 protected:
-    // Builds the database, points the program folder at it and starts a data module.
+    // Builds the database of the program folder and starts a data module.
     void makeDatabase(fixture::Kind kind, const char* rows = "") {
-        db::OpenOptions o;
-        o.path = fixture::makeDatabase(tmp_.path(), kind);
-        o.holdLock = false;
-        if (*rows) db::Connection(o).execScript(QString::fromUtf8(rows));
-        paths::setProgramFolderOverride(tmp_.path());
+        pf.withDatabase(kind);
+        if (*rows) pf.open()->execScript(QString::fromUtf8(rows));
         dm_ = std::make_unique<TDM>();
     }
-    void TearDown() override {
-        dm_.reset();
-        paths::setProgramFolderOverride(QString());
-    }
+    void TearDown() override { dm_.reset(); }
     db::Connection& conn() {
         if (!dm_->isConnected()) dm_->connect();
         return dm_->DBConn();

@@ -169,7 +169,7 @@ protected:
         DetailsHooks hooks;
         hooks.typeDB = typeDB;
         hooks.dbActivate = [this] { calls_ << QStringLiteral("DbActivate"); };
-        hooks.reloadSection = [this] { calls_ << QStringLiteral("cxPageControl1Change"); };
+        hooks.reloadSection = [this] { calls_ << QStringLiteral("loadOpenSection"); };
         window_ = openDetailsWindow(nullptr, hooks);
         ASSERT_TRUE(window_);
     }
@@ -341,13 +341,12 @@ TEST_F(DetailsWindowTest, ClosingPostsThenActivatesAndReloads) {
     window_->closeAction()->trigger();
     settle();
     EXPECT_TRUE(window_.isNull());
-    EXPECT_EQ(calls_, (QStringList{QStringLiteral("DbActivate"), QStringLiteral("cxPageControl1Change")}));
+    EXPECT_EQ(calls_, (QStringList{QStringLiteral("DbActivate"), QStringLiteral("loadOpenSection")}));
     EXPECT_EQ(stored("Website", 1000), QStringLiteral("univ.example"));
 }
 
 TEST_F(DetailsWindowTest, BranchDatabaseHidesBranchCommands) {
     dm_.reset();
-    paths::setProgramFolderOverride(QString());
     QFile::remove(path(paths::names::Database));
     makeDatabase(fixture::Branch);
     insertOrganisation(conn(), BranchDatabaseOrganisation, 0, QStringLiteral("Филиал"));
@@ -361,7 +360,7 @@ TEST_F(DetailsWindowTest, BranchDatabaseHidesBranchCommands) {
 // window closes, so a deleted branch is gone from its organisation list.
 TEST_F(DetailsWindowTest, MainWindowForgetsADeletedBranchAfterClosing) {
     auto* main = new ws::TfrmData();
-    main->FormShow();
+    main->activateAndBuildTabs();
     main->show();
     ASSERT_EQ(main->workspace().organisations().size(), 3u);
     ASSERT_TRUE(main->CheckBrowse());
@@ -369,7 +368,7 @@ TEST_F(DetailsWindowTest, MainWindowForgetsADeletedBranchAfterClosing) {
     DetailsHooks hooks;
     hooks.typeDB = main->TypeDB();
     hooks.dbActivate = [main] { main->DbActivate(); };
-    hooks.reloadSection = [main] { main->cxPageControl1Change(); };
+    hooks.reloadSection = [main] { main->loadOpenSection(); };
     window_ = openDetailsWindow(main, hooks);
     chooseInTree(1002);
     messages_.script({msg::Answer::Yes});
@@ -389,20 +388,13 @@ TEST_F(DetailsWindowTest, MainWindowForgetsADeletedBranchAfterClosing) {
 
 // --- about box and help ---------------------------------------------------------
 
-class OpenerTest : public TempDirTest {
+class OpenerTest : public trelon::test::ProgramFolderTest {
 protected:
-    void SetUp() override {
-        previous_ = setUrlOpener([this](const QUrl& u) {
-            opened_ << u;
-            return true;
-        });
-    }
-    void TearDown() override {
-        setUrlOpener(previous_);
-        paths::setProgramFolderOverride(QString());
-    }
-    UrlOpener previous_;
     QList<QUrl> opened_;
+    const Seam<UrlOpener>::Override opener_{urlOpener(), [this](const QUrl& u) {
+                                                opened_ << u;
+                                                return true;
+                                            }};
 };
 
 TEST_F(OpenerTest, AboutBoxShowsTheVersionAndOpensItsLinks) {
@@ -426,7 +418,6 @@ TEST_F(OpenerTest, AboutBoxShowsTheVersionAndOpensItsLinks) {
 }
 
 TEST_F(OpenerTest, HelpOpensTheFileBesideTheProgramOrNothing) {
-    paths::setProgramFolderOverride(tmp_.path());
     openHelp();
     EXPECT_TRUE(opened_.isEmpty());
     writeFile(QStringLiteral("Help_1-Trelon.HTML"), "<html></html>");

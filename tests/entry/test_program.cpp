@@ -12,8 +12,7 @@ protected:
     // program folder, and runs it until start-up is over (or, with
     // TRELON_QUIT_AFTER_PAINT, until its window is drawn).
     QString runProgram(int* exitCode, const QString& hook = QStringLiteral("TRELON_QUIT_AFTER_START")) {
-        const QString exe = path(QStringLiteral("trelon"));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(TRELON_BUILD_PROGRAM_DIR "/trelon"), exe));
+        const QString exe = pf.withShipped(QStringLiteral("trelon"));
         QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -7,7 +7,7 @@ using trelon::db::OpenOptions;
 
 void ExchangeDbTest::SetUp() {
     OpenOptions o;
-    o.path = trelon::fixture::makeDatabase(tmp_.path(), trelon::fixture::Head);
+    o.path = pf.withDatabase(trelon::fixture::Head);
     conn_ = std::make_unique<Connection>(o);
     // Tests lay out the few sections they need; the shipped layout stays on request.
     if (!shippedLayout_)

@@ -1,15 +1,15 @@
 #pragma once
-// The shipped head organisation's database in a temp folder, without its
+// The shipped head organisation's database in a program folder, without its
 // layout of sections and columns unless a test asks for it.
 #include "platform/db.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 
 #include <QVariant>
 
 #include <map>
 #include <memory>
 
-class ExchangeDbTest : public TempDirTest {
+class ExchangeDbTest : public trelon::test::ProgramFolderTest {
 protected:
     std::unique_ptr<trelon::db::Connection> conn_;
     bool shippedLayout_ = false;  // set before SetUp to keep T_SECTION and the columns

@@ -1,7 +1,7 @@
 #include "platform/messages.h"
 #include "exchange/operations.h"
 #include "platform/paths.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 
 #include <QDir>
 
@@ -58,7 +58,7 @@ TEST(Dispatcher, EachTagRunsItsGatesThenTheChooser) {
         s.gate = c.gate;
         s.orientation = c.orientation;
         PendingOperation = 9;
-        OperationINOUT(c.tag, s.hooks());
+        runExchangeOperation(c.tag, s.hooks());
         EXPECT_EQ(s.calls.join(QLatin1Char(' ')), QString::fromLatin1(c.calls)) << "tag " << c.tag;
         EXPECT_EQ(PendingOperation, c.pending) << "tag " << c.tag;
     }
@@ -68,17 +68,13 @@ TEST(Dispatcher, OrientationStandInAndMissingGate) {
     Script s;
     OperationHooks h = s.hooks();
     h.specificFind = nullptr;  // not wired yet: the command goes on
-    OperationINOUT(OutputFile, h);
+    runExchangeOperation(OutputFile, h);
     EXPECT_EQ(s.calls.join(QLatin1Char(' ')), QStringLiteral("CheckBrowse CheckOutputXML chooser 2"));
     h.checkOutputXML = nullptr;  // a gate is never skipped silently
-    EXPECT_THROW(OperationINOUT(OutputFile, h), std::logic_error);
+    EXPECT_THROW(runExchangeOperation(OutputFile, h), std::logic_error);
 }
 
-class ChooserTest : public TempDirTest {
-protected:
-    void SetUp() override { paths::setProgramFolderOverride(tmp_.path()); }
-    void TearDown() override { paths::setProgramFolderOverride(QString()); }
-};
+class ChooserTest : public trelon::test::ProgramFolderTest {};
 
 TEST_F(ChooserTest, StartFolderIsCreatedBesideTheProgram) {
     EXPECT_EQ(chooserStartFolder(1), path(QStringLiteral("SubmitData")));
@@ -87,7 +83,7 @@ TEST_F(ChooserTest, StartFolderIsCreatedBesideTheProgram) {
     EXPECT_EQ(chooserStartFolder(4), path(QStringLiteral("copy")));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("SubmitData"))).isDir());
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("Outputdata"))).isDir());
-    EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+    EXPECT_EQ(QDir(pf.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
               (QStringList{QStringLiteral("Outputdata"), QStringLiteral("SubmitData"), QStringLiteral("copy")}));
     EXPECT_EQ(chooserStartFolder(0), QString());
     EXPECT_EQ(chooserStartFolder(3), QString());

@@ -206,12 +206,12 @@ TEST_F(OutputFileTest, BaseNameFromHeadOkpoFormAndDate) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLatin1(okpo))) << e.what();
         }
     }
-    EXPECT_THROW(CreateOutputXML(ctx, tmp_.path(), Morning), std::exception);
-    EXPECT_TRUE(QDir(tmp_.path()).entryList({QStringLiteral("*.zip")}).isEmpty());
+    EXPECT_THROW(CreateOutputXML(ctx, pf.path(), Morning), std::exception);
+    EXPECT_TRUE(QDir(pf.path()).entryList({QStringLiteral("*.zip")}).isEmpty());
 }
 
 TEST_F(OutputFileTest, ArchiveReadsBackWithThePassword) {
-    const QString base = CreateOutputXML(ctx, tmp_.path(), Morning);
+    const QString base = CreateOutputXML(ctx, pf.path(), Morning);
     ASSERT_EQ(base, BaseName);
     const QString archive = path(base + QStringLiteral(".zip"));
     const QString entry = base + QStringLiteral(".xml");
@@ -255,9 +255,9 @@ TEST_F(OutputFileTest, SameDayReplacesTheEntryAnotherDayAddsAnArchive) {
         w.add(BaseName.toUpper() + QStringLiteral(".XML"), "old");
         w.commit();
     }
-    CreateOutputXML(ctx, tmp_.path(), Morning);
+    CreateOutputXML(ctx, pf.path(), Morning);
     figure(1002, 0, 5, 2, 0, {{3, 8}});
-    CreateOutputXML(ctx, tmp_.path(), Morning.addSecs(3600));
+    CreateOutputXML(ctx, pf.path(), Morning.addSecs(3600));
     const QString archive = path(BaseName + QStringLiteral(".zip"));
     auto names = entryNames(archive);
     std::sort(names.begin(), names.end());
@@ -265,8 +265,8 @@ TEST_F(OutputFileTest, SameDayReplacesTheEntryAnotherDayAddsAnArchive) {
     EXPECT_EQ(unzipEntry(archive, BaseName + QStringLiteral(".xml")),
               outputDocument(ctx, BaseName, Morning.addSecs(3600)));
 
-    EXPECT_EQ(CreateOutputXML(ctx, tmp_.path(), Morning.addDays(1)), QStringLiteral("01234567_0609501_20261222_2014"));
-    EXPECT_EQ(QDir(tmp_.path()).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name),
+    EXPECT_EQ(CreateOutputXML(ctx, pf.path(), Morning.addDays(1)), QStringLiteral("01234567_0609501_20261222_2014"));
+    EXPECT_EQ(QDir(pf.path()).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name),
               (QStringList{BaseName + QStringLiteral(".zip"), QStringLiteral("01234567_0609501_20261222_2014.zip")}));
 }
 
@@ -277,9 +277,9 @@ TEST_F(OutputFileTest, ARewrittenFileKeepsItsEntryFirst) {
         std::function<void()> write;
     } cases[] = {
         {BaseName + QStringLiteral(".zip"), BaseName + QStringLiteral(".xml"),
-         [this] { CreateOutputXML(ctx, tmp_.path(), Morning); }},
+         [this] { CreateOutputXML(ctx, pf.path(), Morning); }},
         {QStringLiteral("db1trlf.zip"), QStringLiteral("db1trlf.xml"),
-         [this] { CreateOutputXMLforFIL(ctx, tmp_.path(), Morning); }},
+         [this] { CreateOutputXMLforFIL(ctx, pf.path(), Morning); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry.toStdString());
@@ -299,14 +299,14 @@ TEST_F(OutputFileTest, ARewrittenFileKeepsItsEntryFirst) {
 }
 
 TEST_F(OutputFileTest, FailuresLeaveTheOldArchiveAsItWas) {
-    CreateOutputXML(ctx, tmp_.path(), Morning);
+    CreateOutputXML(ctx, pf.path(), Morning);
     const QString archive = path(BaseName + QStringLiteral(".zip"));
     const QByteArray before = fileBytes(archive);
 
     // A missing figure value in a written column names where it is.
     figure(1002, 0, 5, 3, 0, {{4, QVariant()}});
     try {
-        CreateOutputXML(ctx, tmp_.path(), Morning);
+        CreateOutputXML(ctx, pf.path(), Morning);
         ADD_FAILURE() << "missing value written";
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what());
@@ -320,13 +320,13 @@ TEST_F(OutputFileTest, FailuresLeaveTheOldArchiveAsItWas) {
     // A layout column naming no field of the figure row.
     c().exec(QStringLiteral("INSERT INTO T_FORM_COL (ID_FORM, ID_SECTION, ID_COLUMN_NUM, ID_Type_Col, Field)"
                             " VALUES (18, 5, 9, 2, 'GR35')"));
-    EXPECT_THROW(CreateOutputXML(ctx, tmp_.path(), Morning), std::exception);
+    EXPECT_THROW(CreateOutputXML(ctx, pf.path(), Morning), std::exception);
     EXPECT_EQ(fileBytes(archive), before);
     c().exec(QStringLiteral("DELETE FROM T_FORM_COL WHERE Field = 'GR35'"));
 
     // A folder that isn't there.
     EXPECT_THROW(CreateOutputXML(ctx, path(QStringLiteral("missing")), Morning), std::exception);
-    EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+    EXPECT_EQ(QDir(pf.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{BaseName + QStringLiteral(".zip"), QStringLiteral("DB1TRL.mdb"), QStringLiteral("db1trl.ldb")}));
 }
 
@@ -345,7 +345,7 @@ TEST_F(OutputFileTest, NoOrganisationWithFigures) {
 TEST_F(OutputFileTest, BranchFileCarriesTheSelectedOrganisationOnly) {
     ctx.typeDb = 1;
     c().exec(QStringLiteral("UPDATE T_INSTITUTION SET ORG_TYPE = 'Ф', INN = '99', Responsible_Tel = '123' WHERE ID = 1002"));
-    EXPECT_EQ(CreateOutputXMLforFIL(ctx, tmp_.path(), Morning), QStringLiteral("db1trlf"));
+    EXPECT_EQ(CreateOutputXMLforFIL(ctx, pf.path(), Morning), QStringLiteral("db1trlf"));
     const QByteArray doc = unzipEntry(path(QStringLiteral("db1trlf.zip")), QStringLiteral("db1trlf.xml"));
     const xml::Element r = xml::parse(doc, QStringLiteral("branch"));
     ASSERT_EQ(r.children.size(), 3u);
@@ -372,7 +372,7 @@ TEST_F(OutputFileTest, BranchFileCarriesTheSelectedOrganisationOnly) {
 
     // A second file replaces the entry; a branch without figures gives empty lists.
     c().exec(QStringLiteral("UPDATE T_DATA SET GR3 = 0 WHERE ID = 1002"));
-    CreateOutputXMLforFIL(ctx, tmp_.path(), Morning);
+    CreateOutputXMLforFIL(ctx, pf.path(), Morning);
     EXPECT_EQ(entryNames(path(QStringLiteral("db1trlf.zip"))), std::vector<QString>{QStringLiteral("db1trlf.xml")});
     const xml::Element empty =
         xml::parse(unzipEntry(path(QStringLiteral("db1trlf.zip")), QStringLiteral("db1trlf.xml")), QStringLiteral("b"));

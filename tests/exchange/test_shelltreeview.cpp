@@ -30,7 +30,6 @@ protected:
 
     void SetUp() override {
         ExchangeDbTest::SetUp();
-        paths::setProgramFolderOverride(tmp_.path());
         c().execScript(QStringLiteral("INSERT INTO T_SECTION (ID_FORM, ID_TYPE, ID_SECTION) VALUES (18, 2, 5);"
                                       "INSERT INTO T_FORM_COL (ID_FORM, ID_SECTION, ID_COLUMN_NUM, ID_Type_Col, Field)"
                                       " VALUES (18, 5, 1, 2, 'GR3');"));
@@ -40,7 +39,6 @@ protected:
         ctx.selectedId = 1001;
         ctx.selectedParentId = 1001;
     }
-    void TearDown() override { paths::setProgramFolderOverride(QString()); }
 
     OperationHooks hooks() {
         OperationHooks h;
@@ -68,7 +66,7 @@ protected:
         QAction* action = bar.addAction(QStringLiteral("command"));
         action->setProperty("Tag", tag);
         const OperationHooks h = hooks();
-        QObject::connect(action, &QAction::triggered, action, [action, h] { OperationINOUT(action, h); });
+        QObject::connect(action, &QAction::triggered, action, [action, h] { runExchangeOperation(action, h); });
         action->trigger();
     }
 };

@@ -1,10 +1,10 @@
 #pragma once
-// The shipped database in a temp folder, a connection to it and the breakdown
+// The shipped database in a program folder, a connection to it and the breakdown
 // rows of one sub-page as the main window holds them (T_Data_R).
 #include "platform/db.h"
 #include "tests/support/fixturedb.h"
 #include "workspace/pickers/core/picker.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 
 #include "db/mkdb/csv.h"
 #include "platform/numbers.h"
@@ -15,13 +15,11 @@
 
 #include <memory>
 
-class PickerFixture : public TempDirTest {
+class PickerFixture : public trelon::test::ProgramFolderTest {
 protected:
     void SetUp() override {
-        trelon::db::OpenOptions o;
-        o.path = trelon::fixture::makeDatabase(tmp_.path());
-        o.holdLock = false;
-        conn = std::make_unique<trelon::db::Connection>(o);
+        pf.withDatabase();
+        conn = pf.open();
         // The pickers' expectations name classifier entries: give them a small
         // fixed set, so that extending the shipped lists does not change them.
         const QDir folder(QStringLiteral(TRELON_SOURCE_DIR "/tests/pickers/classifiers"));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 using namespace trelon;
@@ -20,68 +22,125 @@ const QString kDirectionTitle =
 const QString kSpecialityTitle =
     QStringLiteral("Наименование специальности по перечню направлений подготовки (специальностей)");
 
-struct DefCase {
-    int section;
-    int subPage;
-    PickerKind kind;
-    const char* query;
-    QVariantList values;
-    int fixedRow;
-    QString caption;
-    QString nameTitle;
-};
-
-std::vector<DefCase> defCases() {
-    std::vector<DefCase> v;
-    for (int s : {8, 10, 9, 11}) {
-        const bool all = s == 9 || s == 11;
-        const PickerKind k = all ? PickerKind::Spec : PickerKind::Classifier;
-        const int first = all ? 1 : 3;
-        v.push_back({s, 0, k, "Q_DIC_NPS", {first, 3, 62}, 1, kDirections, kDirectionTitle});
-        v.push_back({s, 1, k, "Q_DIC_NPS", {first, 3, 65}, 2, kSpecialities, kSpecialityTitle});
-        v.push_back({s, 2, k, "Q_DIC_NPS", {first, 3, 68}, 3, kDirections, kDirectionTitle});
+// The windows' captions and name-column titles, the form's own texts: by
+// section, and in 2.4.1 to 2.4.4 by the kind of programme of the fixed row.
+TEST(PickerDefTest, WindowTextsAreTheFormsOwn) {
+    const std::pair<const char*, const char*> directions = {
+        "Справочник по направлениям подготовки",
+        "Наименование направления подготовки по перечню направлений подготовки (специальностей)"};
+    const std::pair<const char*, const char*> specialities = {
+        "Справочник по специальностям", "Наименование специальности по перечню направлений подготовки (специальностей)"};
+    const std::map<int, std::pair<const char*, const char*>> bySection = {
+        {12, {"Справочник по государствам", "Наименование государства"}},
+        {15, {"Справочник по направлениям подготовки, специальностям", "Наименование направления подготовки, специальности"}},
+        {16, {"Справочник по отраслям науки", "Наименование отрасли науки"}},
+        {17, {"Справочник по отраслям науки и специальностям", "Наименование отрасли науки, специальности"}},
+        {37, {"Справочник по укрупненным группам направлений подготовки/специальностей",
+              "Наименование укрупненной группы направлений подготовки/специальностей"}},
+    };
+    int checked = 0;
+    for (int s = 1; s <= 44; ++s) {
+        for (int page = 0; page < 5; ++page) {
+            const auto d = pickerDef(s, page);
+            if (!d) continue;
+            SCOPED_TRACE(QStringLiteral("section %1 sub-page %2").arg(s).arg(page).toStdString());
+            const bool byProgramme = s >= 8 && s <= 11;
+            ASSERT_TRUE(byProgramme || bySection.count(s));
+            const auto& [caption, nameTitle] = byProgramme ? (d->fixedRow == 2 ? specialities : directions) : bySection.at(s);
+            EXPECT_EQ(d->caption, QString::fromUtf8(caption));
+            EXPECT_EQ(d->columns.back().title, QString::fromUtf8(nameTitle));
+            ++checked;
+        }
     }
-    const int stateRows[] = {2, 3, 5, 6};
-    for (int p = 0; p < 4; ++p)
-        v.push_back({12, p, PickerKind::Classifier, "", {}, stateRows[p], QStringLiteral("Справочник по государствам"),
-                     QStringLiteral("Наименование государства")});
-    v.push_back({15, 0, PickerKind::Nauka, "Q_DIC_NAUKA", {}, 2,
-                 QStringLiteral("Справочник по направлениям подготовки, специальностям"),
-                 QStringLiteral("Наименование направления подготовки, специальности")});
-    v.push_back({16, 0, PickerKind::Classifier, "Q_DIC_NAUKA_1", {}, 2, QStringLiteral("Справочник по отраслям науки"),
-                 QStringLiteral("Наименование отрасли науки")});
-    v.push_back({17, 0, PickerKind::Classifier, "Q_DIC_NAUKA", {}, 2,
-                 QStringLiteral("Справочник по отраслям науки и специальностям"),
-                 QStringLiteral("Наименование отрасли науки, специальности")});
-    v.push_back({37, 0, PickerKind::Classifier, "Q_DIC_UGS", {}, 1,
-                 QStringLiteral("Справочник по укрупненным группам направлений подготовки/специальностей"),
-                 QStringLiteral("Наименование укрупненной группы направлений подготовки/специальностей")});
-    return v;
+    size_t pages = 0;
+    for (int s = 1; s <= 44; ++s) pages += fixture::breakdownParents(s).size();
+    EXPECT_EQ(size_t(checked), pages);
 }
 
-TEST(PickerDefTest, EveryBreakdownSubPageHasItsQueryRowCaptionAndColumns) {
-    for (const DefCase& c : defCases()) {
-        SCOPED_TRACE(QStringLiteral("section %1 sub-page %2").arg(c.section).arg(c.subPage).toStdString());
-        const auto d = pickerDef(c.section, c.subPage);
-        ASSERT_TRUE(d);
-        EXPECT_EQ(d->kind, c.kind);
-        EXPECT_EQ(d->kind, pickerKind(c.section));
-        const QString query = *c.query ? QString::fromLatin1(c.query) : QStringLiteral("Q_Republic_Str_%1").arg(c.fixedRow);
-        EXPECT_EQ(d->query, query);
-        EXPECT_EQ(d->values, c.values);
-        EXPECT_EQ(d->fixedRow, c.fixedRow);
-        EXPECT_EQ(d->caption, c.caption);
-        QStringList titles;
-        for (const PickerColumn& col : d->columns) titles << col.title;
-        if (c.kind == PickerKind::Classifier) {
-            EXPECT_EQ(titles, (QStringList{QStringLiteral("Код"), c.nameTitle}));
-            EXPECT_TRUE(d->filters.empty());
-            EXPECT_TRUE(d->memo.isEmpty());
-        } else {
-            EXPECT_EQ(titles, (QStringList{QStringLiteral("Класси- фикатор"), QStringLiteral("Код"), c.nameTitle}));
-            EXPECT_EQ(d->columns[0].field, SortField::Type);
-            EXPECT_FALSE(d->memo.isEmpty());
+// Against the generated database with its full classifiers.
+class ShippedPickerTest : public test::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        pf.withDatabase();
+        conn = pf.open();
+    }
+    qint64 count(const QString& sql, const QVariantList& values) { return conn->scalar(sql, values).toLongLong(); }
+    std::unique_ptr<db::Connection> conn;
+};
+
+TEST_F(ShippedPickerTest, EveryBreakdownPageHasAPickerWhoseQueryListsTheKindsItOffers) {
+    int pickers = 0;
+    std::set<QString> used;
+    for (int s = 0; s <= 45; ++s) {
+        const std::vector<int> parents = fixture::breakdownParents(s);
+        for (int page = -1; page <= int(parents.size()) + 1; ++page) {
+            SCOPED_TRACE(QStringLiteral("section %1 sub-page %2").arg(s).arg(page).toStdString());
+            const auto d = pickerDef(s, page);
+            // One per breakdown page; none on the totals page or in other sections.
+            const bool breakdownPage = page >= 0 && page < int(parents.size());
+            ASSERT_EQ(d.has_value(), breakdownPage);
+            if (!d) continue;
+            ++pickers;
+            used.insert(d->query);
+            EXPECT_EQ(d->section, s);
+            EXPECT_EQ(d->subPage, page);
+            EXPECT_EQ(d->kind, pickerKind(s));
+            EXPECT_EQ(d->fixedRow, parents[size_t(page)]);
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_FORM_ROW WHERE ID_FORM = 18 AND ID_SECTION = ?1"
+                                           " AND ID_ROW_NUM = ?2 AND SECTION_TYPE = 1"),
+                            {s, d->fixedRow}),
+                      1);
+            // The saved query is shipped, takes the values given and lists entries.
+            EXPECT_EQ(count(QStringLiteral("SELECT PARAM_COUNT FROM T_SAVED_QUERY WHERE NAME = ?1"), {d->query}),
+                      d->values.size())
+                << d->query.toStdString();
+            db::Query q = conn->savedQuery(d->query, d->values);
+            std::set<qint64> ids;
+            std::set<QString> kinds;
+            int rows = 0;
+            while (q.next()) {
+                ++rows;
+                ids.insert(q.value(q.columnIndex(QStringLiteral("ID_DIC"))).toLongLong());
+                kinds.insert(q.value(q.columnIndex(QStringLiteral("TYPE"))).toString());
+            }
+            EXPECT_GT(rows, 0);
+            EXPECT_EQ(int(ids.size()), rows) << "an entry once";
+            // A filter offers exactly the kinds of classifier the list holds.
+            std::set<QString> offered;
+            for (const TypeFilter& f : d->filters) {
+                if (!f.type.isEmpty()) offered.insert(f.type);
+            }
+            QStringList titles;
+            for (const PickerColumn& col : d->columns) titles << col.title;
+            EXPECT_FALSE(d->caption.isEmpty());
+            if (d->kind == PickerKind::Classifier) {
+                EXPECT_TRUE(d->filters.empty());
+                EXPECT_TRUE(d->memo.isEmpty());
+                EXPECT_EQ(titles.mid(0, 1), QStringList{QStringLiteral("Код")});
+                EXPECT_EQ(titles.size(), 2);
+            } else {
+                EXPECT_EQ(offered, kinds);
+                EXPECT_TRUE(d->filters.front().type.isEmpty()) << "the first item shows all";
+                EXPECT_FALSE(d->memo.isEmpty());
+                EXPECT_EQ(titles.mid(0, 2), (QStringList{QStringLiteral("Класси- фикатор"), QStringLiteral("Код")}));
+                EXPECT_EQ(titles.size(), 3);
+                EXPECT_EQ(d->columns[0].field, SortField::Type);
+            }
+            EXPECT_FALSE(titles.back().isEmpty());
         }
+    }
+    EXPECT_GT(pickers, 0);
+    // Each classifier query the database ships serves a page; the state lists
+    // are named after their fixed row.
+    std::set<QString> shipped;
+    db::Query q = conn->prepare(QStringLiteral(
+        "SELECT NAME FROM T_SAVED_QUERY WHERE NAME GLOB 'Q_DIC_*' OR NAME GLOB 'Q_Republic_Str_*'"));
+    while (q.next()) shipped.insert(q.value(0).toString());
+    EXPECT_EQ(used, shipped);
+    for (int page = 0; page < 4; ++page) {
+        const auto d = pickerDef(12, page);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->query, QStringLiteral("Q_Republic_Str_%1").arg(d->fixedRow));
     }
 }
 
@@ -133,6 +192,31 @@ TEST_F(PickerTest, EachSubPageListsTheEntriesItsSectionAdmits) {
         Picker p(*conn, *pickerDef(page.first, page.second), key, *target);
         p.load();
         EXPECT_EQ(ids(p.list()), want) << page.first << " " << page.second;
+    }
+    // Every page of 2.4.1 to 2.4.4 by the same rule, from the entries the test
+    // gave the classifier: row 01 lists the bachelor's directions (level 62),
+    // 02 the specialities (65), 03 the master's directions (68); 2.4.1 and
+    // 2.4.3 only the current list (classifier 3), 2.4.2 and 2.4.4 all three.
+    const auto csv = mkdb::readCsv(QStringLiteral(TRELON_SOURCE_DIR "/tests/pickers/classifiers/specialities.csv"));
+    const qsizetype idCol = csv.header.indexOf(QStringLiteral("ID_DIC"));
+    const qsizetype classifierCol = csv.header.indexOf(QStringLiteral("Kod_Classifier"));
+    const qsizetype levelCol = csv.header.indexOf(QStringLiteral("KVAL"));
+    ASSERT_GE(std::min({idCol, classifierCol, levelCol}), 0);
+    const int levels[] = {62, 65, 68};
+    for (int s = 8; s <= 11; ++s) {
+        for (int page = 0; page < 3; ++page) {
+            const int lowest = (s == 8 || s == 10) ? 3 : 1;
+            std::set<qint64> want;
+            for (const auto& row : csv.rows) {
+                if (row.fields[classifierCol].toInt() >= lowest && row.fields[levelCol].toInt() == levels[page])
+                    want.insert(row.fields[idCol].toLongLong());
+            }
+            Picker p(*conn, *pickerDef(s, page), key, *target);
+            p.load();
+            const std::vector<qint64> listed = ids(p.list());
+            EXPECT_EQ(std::set<qint64>(listed.begin(), listed.end()), want) << s << " " << page;
+            EXPECT_EQ(listed.size(), want.size()) << s << " " << page;
+        }
     }
     // Sizes of the other lists follow the classifier tables.
     const std::map<std::pair<int, int>, int> sizes = {{{12, 0}, 17}, {{12, 1}, 18}, {{12, 2}, 17}, {{12, 3}, 18},

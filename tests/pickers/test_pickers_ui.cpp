@@ -231,11 +231,10 @@ TEST_F(PickerDialogTest, ShowPickerOpensTheSubPagesWindowModallyAndReportsEachAd
 
 // The row command's call under the workspace's loaded context, then figures
 // typed into the new breakdown rows and the total rows they make.
-class PickerInWorkspaceTest : public TempDirTest {
+class PickerInWorkspaceTest : public trelon::test::ProgramFolderTest {
 protected:
     void SetUp() override {
-        fixture::makeDatabase(tmp_.path());
-        paths::setProgramFolderOverride(tmp_.path());
+        pf.withDatabase();
         dm = std::make_unique<TDM>();
         dm->connect();
         dm->DBConn().exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES (1000, 1000, 'Университет')"));
@@ -246,7 +245,6 @@ protected:
     void TearDown() override {
         ws.reset();
         dm.reset();
-        paths::setProgramFolderOverride(QString());
     }
     // What "Добавить запись" does once the breakdown sub-page is loaded.
     void pick(const std::function<void(PickerDialog&)>& user) {

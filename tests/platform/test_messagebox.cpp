@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace trelon::msg;
+using trelon::Seam;
 
 namespace {
 
@@ -34,9 +35,9 @@ QStringList buttonsOf(const std::function<void()>& ask, const QString& press) {
 
 class MessageBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override { previous_ = setHandler({}); installMessageBoxes(); }
-    void TearDown() override { setHandler(std::move(previous_)); }
-    Handler previous_;
+    void SetUp() override { installMessageBoxes(); }
+    // The boxes are installed over no handler and go with the test.
+    Seam<Handler>::Override none_{handler(), {}};
 };
 
 TEST_F(MessageBoxTest, QuestionsReadInRussianWithoutQtsTranslation) {

@@ -88,11 +88,11 @@ void BM_FirstSheetShown(benchmark::State& state) {
         state.counters["process_peak_MB"] = bench::peakMemoryMb();
     }
 }
-BENCHMARK(BM_FirstSheetShown<printouts::dxBarButtonReportClick>)
+BENCHMARK(BM_FirstSheetShown<printouts::printReport>)
     ->Name("BM_FormPrintoutFirstSheetShown")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstSheetShown<printouts::dxBarButtonReportDopClick>)
+BENCHMARK(BM_FirstSheetShown<printouts::printAdditionalReport>)
     ->Name("BM_DopPrintoutFirstSheetShown")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

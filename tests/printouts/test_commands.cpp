@@ -19,10 +19,10 @@ class PrintoutCommands : public ExchangeDbTest {};
 TEST_F(PrintoutCommands, FailuresAreReportedAndNoPreviewOpens) {
     institution(100, 100, QStringLiteral("Университет"));
     msg::Recorder rec;
-    EXPECT_FALSE(printouts::dxBarLargeButton2Click(c(), 100, QStringLiteral("abc"), nullptr));
+    EXPECT_FALSE(printouts::printSelfAssessment(c(), 100, QStringLiteral("abc"), nullptr));
     c().exec(QStringLiteral("DELETE FROM T_SAVED_QUERY WHERE NAME IN ('Q_R44_SPEC', 'Q_Report')"));
-    EXPECT_FALSE(printouts::dxBarButtonReportClick(c(), 100, 18, nullptr));
-    EXPECT_FALSE(printouts::dxBarButtonReportDopClick(c(), 100, 18, nullptr));
+    EXPECT_FALSE(printouts::printReport(c(), 100, 18, nullptr));
+    EXPECT_FALSE(printouts::printAdditionalReport(c(), 100, 18, nullptr));
     EXPECT_EQ(rec.messages().size(), 3u);
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
                 std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),

@@ -17,6 +17,8 @@
 #include <QBuffer>
 #include <QPdfWriter>
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 using namespace trelon;
@@ -82,7 +84,7 @@ protected:
     void SetUp() override {
         shippedLayout_ = true;
         ExchangeDbTest::SetUp();
-        paths::setProgramFolderOverride(QStringLiteral(TRELON_BUILD_PROGRAM_DIR));
+        pf.withTemplates();
         fixture::fillOrganisation(c(), fixture::FilledHead, 4);
         for (int b = 1; b <= 2; ++b)
             institution(fixture::FilledHead + b, fixture::FilledHead,
@@ -90,7 +92,6 @@ protected:
                                        "высшего образования «Северный государственный университет» в г. Озёрске № %1")
                             .arg(b));
     }
-    void TearDown() override { paths::setProgramFolderOverride(QString()); }
 
     // Lays the template out, keeps a PDF for the eye when asked, and lists
     // every text that does not fit.
@@ -102,18 +103,20 @@ protected:
         if (!samples.isEmpty()) report::writeFile(samples + u'/' + templateName + QStringLiteral(".pdf"), report::exportPdf(r), nullptr);
         Fit fit;
         int texts = 0, bad = 0;
-        for (int p = 0; p < r.pages.size(); ++p)
+        std::ostringstream shown;  // the first 40 that do not fit
+        for (int p = 0; p < r.pages.size(); ++p) {
             for (const Item& it : r.pages[p].items) {
                 if (it.kind != Item::Kind::Text || it.text.isEmpty()) continue;
                 ++texts;
                 const QStringList problems = fit.problems(it);
-                if (!problems.isEmpty() && ++bad <= 40)
-                    ADD_FAILURE() << templateName.toStdString() << " лист " << p + 1 << " \""
-                                  << it.text.left(80).toStdString() << "\" (" << it.style.size << " пт, "
-                                  << it.rect.width() << " x " << it.rect.height() << " мм): "
-                                  << problems.join(u"; ").toStdString();
+                if (!problems.isEmpty() && ++bad <= 40) {
+                    shown << "\n лист " << p + 1 << " \"" << it.text.left(80).toStdString() << "\" ("
+                          << it.style.size << " пт, " << it.rect.width() << " x " << it.rect.height()
+                          << " мм): " << problems.join(u"; ").toStdString();
+                }
             }
-        EXPECT_EQ(bad, 0) << templateName.toStdString() << ": of " << texts << " texts";
+        }
+        EXPECT_EQ(bad, 0) << templateName.toStdString() << ": of " << texts << " texts" << shown.str();
         EXPECT_GT(texts, 50) << templateName.toStdString();
     }
 };

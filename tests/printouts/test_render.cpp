@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         shippedLayout_ = true;
         ExchangeDbTest::SetUp();
-        paths::setProgramFolderOverride(QStringLiteral(TRELON_BUILD_PROGRAM_DIR));
+        pf.withTemplates();
         institution(100, 100, QStringLiteral("Университет «Северный»"), QStringLiteral("01234567"));
         institution(101, 100, QStringLiteral("Филиал"));
         c().exec(QStringLiteral("UPDATE T_INSTITUTION SET TER = '11200', Leader_Fio = 'Петров П. П.' WHERE ID = 100"));
@@ -42,7 +42,6 @@ protected:
         programme(100, 1, QStringLiteral("П1"), QStringLiteral("Программа повышения"), {{4, 36}});
         c().exec(QStringLiteral("INSERT INTO T_LIST_FIL (REC, ID, Name, TYPE, OKATO) VALUES (1, 100, 'Филиал в Озёрске', 1, '45000')"));
     }
-    void TearDown() override { paths::setProgramFolderOverride(QString()); }
     // PDF text of the prepared report, through pdftotext.
     QString pdfText(const report::PreparedReport& r, const QString& name) {
         const QString pdf = path(name + QStringLiteral(".pdf"));
@@ -107,7 +106,7 @@ TEST_F(ShippedTemplates, PrintedBoundsAreTheGeneratorsPins) {
 TEST_F(ShippedTemplates, TemplatesMatchTheCurrentLayout) {
     QProcess p;
     p.start(QStringLiteral("python3"),
-            {QStringLiteral(TRELON_SOURCE_DIR "/reports/printouts/make_templates.py"), tmp_.path()});
+            {QStringLiteral(TRELON_SOURCE_DIR "/reports/printouts/make_templates.py"), pf.path()});
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     for (const QString& t : {printouts::FormTemplate, printouts::DopTemplate, printouts::SelfTemplate})

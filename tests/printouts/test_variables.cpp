@@ -76,11 +76,16 @@ TEST_F(PrintoutVariables, CellsPrintPositiveValuesAndZeroOtherwise) {
 
 TEST_F(PrintoutVariables, OrganisationWithoutFiguresPrintsZeroEverywhere) {
     const report::ReportInput form = printouts::formInput(c(), 102);
+    int figures = 0;
+    QStringList notZero;
     for (const QString& name : form.variables.names()) {
         if (name.startsWith(QLatin1Char('R')) && name.contains(QStringLiteral("_S"))) {
-            ASSERT_EQ(var(form, name), QStringLiteral("0")) << name.toStdString();
+            ++figures;
+            if (var(form, name) != QStringLiteral("0")) notZero << name;
         }
     }
+    EXPECT_GT(figures, 0);
+    EXPECT_TRUE(notZero.isEmpty()) << notZero.join(u' ').toStdString();
     EXPECT_EQ(form.barcodes.value(QStringLiteral("Barcode31"))->toString(),
               QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
 }

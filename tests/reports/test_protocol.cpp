@@ -7,7 +7,7 @@
 #include "platform/db.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,9 @@ using namespace trelon::report;
 
 namespace {
 
-class ProtocolTest : public TempDirTest {
+class ProtocolTest : public trelon::test::ProgramFolderTest {
 protected:
-    void SetUp() override { paths::setProgramFolderOverride(QStringLiteral(TRELON_BUILD_PROGRAM_DIR)); }
-    void TearDown() override { paths::setProgramFolderOverride(QString()); }
+    void SetUp() override { pf.withShipped(paths::names::ReportProtocol); }
 };
 
 TEST_F(ProtocolTest, RowsOfAQueryBecomeTheProtocol) {
@@ -58,7 +57,7 @@ TEST_F(ProtocolTest, RowsOfAQueryBecomeTheProtocol) {
 
 // A sheet that goes on with an organisation and a section says so under the column header.
 TEST_F(ProtocolTest, ContinuationSheetsRepeatTheirHeadingsMarkedAsContinued) {
-    std::optional<PreparedReport> shown = protocol::prepare(fixture::protocolInput(1, 60).datasets.first());
+    std::optional<PreparedReport> shown = protocol::prepare(::fixture::protocolInput(1, 60).datasets.first());
     ASSERT_TRUE(shown);
     ASSERT_GT(shown->pages.size(), 2);
     const QStringList first = rt::texts(*shown, 0);
@@ -74,7 +73,7 @@ TEST_F(ProtocolTest, ContinuationSheetsRepeatTheirHeadingsMarkedAsContinued) {
 }
 
 TEST_F(ProtocolTest, MissingOrBrokenTemplateIsReportedNotShownEmpty) {
-    paths::setProgramFolderOverride(tmp_.path());
+    ASSERT_TRUE(QFile::remove(pf.path(paths::names::ReportProtocol)));
     Dataset rows{"T_Control", protocol::Columns, {}};
     msg::Recorder rec;
     EXPECT_FALSE(protocol::prepare(rows));

@@ -5,7 +5,7 @@
 
 #include "platform/messages.h"
 #include "platform/paths.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -150,11 +150,7 @@ TEST(ReportTemplate, MalformedXmlAndDocumentTypesAreRefused) {
     }
 }
 
-class ProgramFolderTemplate : public TempDirTest {
-protected:
-    void SetUp() override { trelon::paths::setProgramFolderOverride(tmp_.path()); }
-    void TearDown() override { trelon::paths::setProgramFolderOverride(QString()); }
-};
+class ProgramFolderTemplate : public trelon::test::ProgramFolderTest {};
 
 TEST_F(ProgramFolderTemplate, MissingTemplateIsAnErrorNotAnEmptyReport) {
     try {

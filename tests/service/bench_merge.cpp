@@ -91,9 +91,9 @@ Setup& setup() {
 
 // Questions are answered Yes, notices go unseen.
 struct AnswerYes {
-    AnswerYes() {
-        msg::setHandler([](const msg::Message& m) { return m.buttons == msg::Buttons::YesNo ? msg::Answer::Yes : msg::Answer::Ok; });
-    }
+    Seam<msg::Handler>::Override handler{msg::handler(), [](const msg::Message& m) {
+                                             return m.buttons == msg::Buttons::YesNo ? msg::Answer::Yes : msg::Answer::Ok;
+                                         }};
 };
 
 // In a child process, so that no memory freed by earlier work is reused: one
@@ -103,12 +103,12 @@ int measureChild(const QString& folder, const QString& zip) {
     paths::setProgramFolderOverride(folder);
     AnswerYes yes;
     LoadData w(Head);
-    w.FormShow();
+    w.connectAndReadBranches();
     bench::resetPeakMemory();
     const double before = bench::memoryMb();
     w.chooseFile(zip);
     const double read = bench::peakMemoryMb();
-    if (!w.dxBarButtonReloadDataOUClick()) return 1;
+    if (!w.replaceBranchData()) return 1;
     printf("%f %f %f\n", before, read, bench::peakMemoryMb());
     return 0;
 }
@@ -139,7 +139,7 @@ void BM_ChooseFile(benchmark::State& state) {
     const QString zip = setup().file(mb);
     AnswerYes yes;
     LoadData w(Head);
-    w.FormShow();
+    w.connectAndReadBranches();
     for (auto _ : state) w.chooseFile(zip);
     state.counters["rows"] = double(w.file().figures.size());
     state.counters["xml_MB"] = double(setup().xmlBytes[mb]) / 1e6;
@@ -150,9 +150,9 @@ void BM_Replace(benchmark::State& state) {
     const int mb = int(state.range(0));
     AnswerYes yes;
     LoadData w(Head);
-    w.FormShow();
+    w.connectAndReadBranches();
     w.chooseFile(setup().file(mb));
-    for (auto _ : state) w.dxBarButtonReloadDataOUClick();
+    for (auto _ : state) w.replaceBranchData();
     peakCounters(state, mb);
 }
 

@@ -1,29 +1,25 @@
 #pragma once
-// A program folder in a temp folder with a head organisation's database and
+// A program folder with a head organisation's database and
 // a stand-in for the main window's connection.
 #include "exchange/service/backup.h"
 #include "platform/db.h"
 #include "tests/support/fixturedb.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 
 #include <memory>
 
-class ServiceTest : public TempDirTest {
+class ServiceTest : public trelon::test::ProgramFolderTest {
 protected:
     std::unique_ptr<trelon::db::Connection> main_;  // DBConn
     QStringList calls_;
 
     void SetUp() override {
-        trelon::paths::setProgramFolderOverride(tmp_.path());
-        trelon::fixture::makeDatabase(tmp_.path(), trelon::fixture::Head);
+        pf.withDatabase(trelon::fixture::Head);
         connectMain();
     }
-    void TearDown() override {
-        main_.reset();
-        trelon::paths::setProgramFolderOverride({});
-    }
+    void TearDown() override { main_.reset(); }
     QString dbPath() const { return path(QStringLiteral("DB1TRL.mdb")); }
     void connectMain() { main_ = trelon::db::Connection::openProgramDatabase(); }
     trelon::db::Connection& c() { return *main_; }

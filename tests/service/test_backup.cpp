@@ -152,7 +152,7 @@ TEST_F(BackupTest, RoundTripRestoresTheBackedUpDatabase) {
     EXPECT_EQ(markerName(), QStringLiteral("после копии"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("DB1TRL.mdb-journal"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("Copy/db1trl.mdb"))));  // the tested copy was installed
-    EXPECT_EQ(QDir(tmp_.path()).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::IgnoreCase),
+    EXPECT_EQ(QDir(pf.path()).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::IgnoreCase),
               QStringList{QStringLiteral("DB1TRL.mdb")});
 }
 
@@ -163,7 +163,7 @@ TEST_F(BackupTest, RestoreKeepsTheSpellingOfTheDatabaseFileAndTakesItsKind) {
     const QString p = archive(QStringLiteral("db1trl.zip"), {{QStringLiteral("old/DB1TRL.MDB"), otherDatabase(fixture::Branch)}});
     msg::Recorder rec;
     EXPECT_EQ(restoreBackup(p, hooks()), RestoreResult::Restored);
-    EXPECT_EQ(QDir(tmp_.path()).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::IgnoreCase),
+    EXPECT_EQ(QDir(pf.path()).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::IgnoreCase),
               QStringList{QStringLiteral("db1trl.MDB")});
     EXPECT_EQ(count(QStringLiteral("SELECT TYPE_DB FROM T_TYPE_DB")), 1);
 }
@@ -175,6 +175,7 @@ TEST_F(BackupTest, ForeignOrDamagedArchivesLeaveTheDatabaseAlone) {
         bool staleCopy;          // a valid copy from an earlier restore lies in Copy
         QStringList texts;       // messages after the connection error's prefix is cut
         bool copyStays;
+        QString cause = {};      // what the failed test's message names
     };
     const QByteArray foreign = otherDatabase(fixture::Head, QStringLiteral("DELETE FROM T_FORMS WHERE ID = 18;"));
     const QByteArray valid = otherDatabase(fixture::Head);
@@ -185,7 +186,8 @@ TEST_F(BackupTest, ForeignOrDamagedArchivesLeaveTheDatabaseAlone) {
         {"no entry db1trl.mdb", {{QStringLiteral("readme.txt"), "x"}}, false, {TestFailed, NotRestored}, false},
         {"another form", {{QStringLiteral("db1trl.mdb"), foreign}}, false, {NotRestored}, false},
         {"no database", {{QStringLiteral("db1trl.mdb"), QByteArray(8192, 'z')}}, false, {TestFailed, NotRestored}, true},
-        {"a damaged database", {{QStringLiteral("db1trl.mdb"), damaged}}, false, {TestFailed, NotRestored}, true},
+        {"a damaged database", {{QStringLiteral("db1trl.mdb"), damaged}}, false, {TestFailed, NotRestored}, true,
+         QStringLiteral("повреждена")},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -199,16 +201,16 @@ TEST_F(BackupTest, ForeignOrDamagedArchivesLeaveTheDatabaseAlone) {
         EXPECT_EQ(restoreBackup(p, hooks()), RestoreResult::Invalid);
         EXPECT_EQ(calls_, (QStringList{"CheckBrowse", "disconnect", "DbActivate"}));
         QStringList texts;
+        QString failed;
         for (const auto& m : rec.messages()) {
             EXPECT_EQ(m.caption, msg::caption::Error);
             EXPECT_EQ(m.icon, Icon::Warning);
-            texts << (m.text.startsWith(TestFailed) ? TestFailed : m.text);
-            if (k.entries[0].second == damaged) {
-                EXPECT_TRUE(m.text.startsWith(NotRestored) || m.text.contains(QStringLiteral("повреждена")))
-                    << m.text.toStdString();
-            }
+            const bool testFailed = m.text.startsWith(TestFailed);
+            texts << (testFailed ? TestFailed : m.text);
+            failed += testFailed ? m.text : QString();
         }
         EXPECT_EQ(texts, k.texts);
+        EXPECT_TRUE(failed.contains(k.cause)) << failed.toStdString();
         EXPECT_EQ(markerName(), QStringLiteral("до копии"));
         EXPECT_EQ(QFile::exists(path(QStringLiteral("Copy/db1trl.mdb"))), k.copyStays);
         QFile::remove(path(QStringLiteral("Copy/db1trl.mdb")));

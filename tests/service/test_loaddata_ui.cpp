@@ -27,10 +27,8 @@ protected:
               settings::archivePassword());
         w.commit();
     }
-    void TearDown() override {
-        setFileChooser({});
-        ServiceTest::TearDown();
-    }
+    // Whatever chooser a test installs goes with it.
+    const Seam<FileChooser>::Override chooser_{fileChooser(), {}};
 };
 
 }  // namespace
@@ -38,7 +36,7 @@ protected:
 TEST_F(LoadDataUiTest, WindowShowsTheMatchedBranch) {
     int closed = 0;
     QStringList asked;
-    setFileChooser([&](QWidget*, const QString& name, const QString& filter) {
+    fileChooser().set([&](QWidget*, const QString& name, const QString& filter) {
         asked << name << filter;
         return path(QStringLiteral("db1trlf.zip"));
     });
@@ -73,12 +71,12 @@ TEST_F(LoadDataUiTest, WindowShowsTheMatchedBranch) {
 
 TEST_F(LoadDataUiTest, RestoreCommandStopsWhenTheDialogIsCancelled) {
     QStringList asked;
-    setFileChooser([&](QWidget*, const QString& name, const QString& filter) {
+    fileChooser().set([&](QWidget*, const QString& name, const QString& filter) {
         asked << name << filter;
         return QString();
     });
     msg::Recorder rec;
-    dxBarButtonLoadFromBackupClick(nullptr, hooks());
+    chooseAndRestoreBackup(nullptr, hooks());
     EXPECT_EQ(asked, (QStringList{"db1trl.zip", "Архив ZIP (db1trl.zip)"}));
     EXPECT_EQ(calls_, QStringList{"CheckBrowse"});
     EXPECT_TRUE(rec.messages().empty());
@@ -86,7 +84,7 @@ TEST_F(LoadDataUiTest, RestoreCommandStopsWhenTheDialogIsCancelled) {
 
 // Run by hand with --gtest_also_run_disabled_tests; writes the window to /tmp.
 TEST_F(LoadDataUiTest, DISABLED_Screens) {
-    setFileChooser([&](QWidget*, const QString&, const QString&) { return path(QStringLiteral("db1trlf.zip")); });
+    fileChooser().set([&](QWidget*, const QString&, const QString&) { return path(QStringLiteral("db1trlf.zip")); });
     TfrmLoadData w(1001, {});
     w.show();
     msg::Recorder rec;

@@ -5,6 +5,7 @@
 #include "platform/zip.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 using namespace trelon;
 using namespace trelon::service;
@@ -84,7 +85,7 @@ protected:
     std::unique_ptr<LoadData> window() {
         auto w = std::make_unique<LoadData>(1001);
         w->afterClose = [this] { ++afterClose_; };
-        w->FormShow();
+        w->connectAndReadBranches();
         return w;
     }
 
@@ -119,7 +120,7 @@ TEST_F(MergeTest, BranchFileOfTheWriterReplacesTheBranchTwice) {
     ASSERT_EQ(w->file().organisations.size(), 1u);
 
     rec.script({Answer::Yes});
-    EXPECT_TRUE(w->dxBarButtonReloadDataOUClick());
+    EXPECT_TRUE(w->replaceBranchData());
     ASSERT_EQ(rec.messages().size(), 2u);
     EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Заменить в БД данные: Старый филиал\r\nна данные: Филиал?"));
     EXPECT_EQ(rec.messages()[0].caption, msg::caption::Message);
@@ -135,18 +136,18 @@ TEST_F(MergeTest, BranchFileOfTheWriterReplacesTheBranchTwice) {
     EXPECT_TRUE(w->replaceEnabled());
     rec.clear();
     rec.script({Answer::Yes});
-    EXPECT_TRUE(w->dxBarButtonReloadDataOUClick());
+    EXPECT_TRUE(w->replaceBranchData());
     EXPECT_EQ(rec.messages()[0].text, QStringLiteral("В БД уже есть данные по: Филиал\r\nЗаменить его данными: Филиал?"));
     EXPECT_EQ(branchRows(*w->DBconn2(), 1002), merged);
 
     rec.clear();
     rec.script({Answer::No});
     c().exec(QStringLiteral("UPDATE T_INSTITUTION SET NAME = 'Переименован' WHERE ID = 1002"));
-    EXPECT_FALSE(w->dxBarButtonReloadDataOUClick());
+    EXPECT_FALSE(w->replaceBranchData());
     EXPECT_EQ(rec.messages().size(), 1u);
     EXPECT_EQ(c().scalar(QStringLiteral("SELECT NAME FROM T_INSTITUTION WHERE ID = 1002")).toString(),
               QStringLiteral("Переименован"));
-    w->FormClose();
+    w->finish();
     EXPECT_EQ(afterClose_, 1);
     EXPECT_EQ(w->DBconn2(), nullptr);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("db1trlf.xml"))));  // nothing unpacked into the program folder
@@ -169,7 +170,7 @@ TEST_F(MergeTest, RowsOfTheFileAsTheyAreMerged) {
     w->chooseFile(packed(document(inst, data)));
     ASSERT_TRUE(w->replaceEnabled());
     rec.script({Answer::Yes});
-    ASSERT_TRUE(w->dxBarButtonReloadDataOUClick());
+    ASSERT_TRUE(w->replaceBranchData());
     db::Connection& d = *w->DBconn2();
     EXPECT_EQ(rows(d, QStringLiteral("SELECT PARENT_ID, NAME, Data, Reorg, INN, ORG_TYPE, Year_Reorg, OKPO FROM T_INSTITUTION"
                                      " WHERE ID = 77770000")),
@@ -197,7 +198,7 @@ TEST_F(MergeTest, MatchingTellsWhyNothingCanBeReplaced) {
               CannotLoad + QStringLiteral("В программе для головной образовательной организации данный филиал отсутствует."));
     EXPECT_EQ(rec.messages()[0].icon, msg::Icon::Error);
     EXPECT_EQ(rec.messages()[0].caption, msg::caption::Message);
-    EXPECT_FALSE(w->dxBarButtonReloadDataOUClick());
+    EXPECT_FALSE(w->replaceBranchData());
 
     // Written for a branch without figures: no organisation, no matching, nothing shown.
     rec.clear();
@@ -206,7 +207,7 @@ TEST_F(MergeTest, MatchingTellsWhyNothingCanBeReplaced) {
     EXPECT_FALSE(w->replaceEnabled());
 
     c().exec(QStringLiteral("DELETE FROM T_INSTITUTION WHERE ID <> PARENT_ID"));
-    w->FormShow();
+    w->connectAndReadBranches();
     w->chooseFile(packed(known));
     ASSERT_EQ(rec.messages().size(), 1u);
     EXPECT_EQ(rec.messages()[0].text,
@@ -253,7 +254,7 @@ TEST_F(MergeTest, BrokenFilesLeaveTheDatabaseAsItWas) {
         EXPECT_THROW(w->chooseFile(packed(k.document, k.password)), std::exception);
         EXPECT_FALSE(w->replaceEnabled());
         EXPECT_TRUE(w->file().organisations.empty());
-        EXPECT_FALSE(w->dxBarButtonReloadDataOUClick());
+        EXPECT_FALSE(w->replaceBranchData());
         EXPECT_EQ(branchRows(c(), 1002), before);
     }
     // An archive without entries.
@@ -279,7 +280,7 @@ TEST_F(MergeTest, FailedInsertKeepsTheOldBranch) {
     w->chooseFile(packed(document(institution(1002, QStringLiteral("Новый")), data)));
     rec.script({Answer::Yes});
     try {
-        w->dxBarButtonReloadDataOUClick();
+        w->replaceBranchData();
         ADD_FAILURE() << "replaced";
     } catch (const db::Error& e) {
         // What failed and what to do, in Russian, then the engine's own words.
@@ -357,7 +358,7 @@ TEST_F(MergeTest, ValuesTheTablesCannotHoldAreRefusedWhileReading) {
         if (!k.refusal) {
             w->chooseFile(packed(doc));
             rec.script({Answer::Yes});
-            EXPECT_TRUE(w->dxBarButtonReloadDataOUClick());
+            EXPECT_TRUE(w->replaceBranchData());
             continue;
         }
         try {
@@ -380,32 +381,33 @@ TEST_F(MergeTest, ValuesTheTablesCannotHoldAreRefusedWhileReading) {
 }
 
 TEST_F(MergeTest, EveryFieldTakesWhatItsColumnHolds) {
-    // Text fields of the organisation and the characters their columns hold.
-    const std::vector<std::pair<const char*, int>> fields = {
-        {"NAME", 255},   {"OKPO", 8},        {"OKATO", 50},           {"OKFS", 50},
-        {"OKOPF", 50},   {"OKOGU", 50},      {"Vedomst", 255},        {"TER", 5},
-        {"OKIN", 2},     {"POST", 255},      {"Leader_Fio", 100},     {"Leader_Position", 100},
-        {"Leader_Tel", 100}, {"Website", 50}, {"Email", 50},          {"inn", 50},
-        {"org_type", 50}, {"Responsible_Position", 100}, {"Responsible_Fio", 100}, {"Responsible_Tel", 100},
-        {"YEAR_REORG", 255}, {"DOC_REORG", 255},
-    };
-    QString fits, beyond;
-    for (const auto& [field, n] : fields) fits += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(field), QString(n, u'я'));
+    // Text fields of the organisation and the characters their columns hold,
+    // as the database's own checks bound them.
+    std::vector<std::pair<QString, int>> fields;
+    const QString table = c().scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'T_INSTITUTION'")).toString();
+    static const QRegularExpression bound(QStringLiteral("length\\((\\w+)\\) <= (\\d+)"));
+    for (auto m = bound.globalMatch(table); m.hasNext();) {
+        const auto one = m.next();
+        // Tags are matched whatever their case.
+        const QString tag = fields.size() % 2 ? one.captured(1).toLower() : one.captured(1).toUpper();
+        fields.emplace_back(tag, one.captured(2).toInt());
+    }
+    ASSERT_GE(fields.size(), 20u);
+    QString fits;
+    for (const auto& [field, n] : fields) fits += QStringLiteral("<%1>%2</%1>").arg(field, QString(n, u'я'));
     auto w = window();
     msg::Recorder rec;
     w->chooseFile(packed(document(QStringLiteral("<Institution><ID>1002</ID>%1<NAME_FULL>%2</NAME_FULL></Institution>")
                                       .arg(fits, QString(5000, u'п')),
                                   {})));
     rec.script({Answer::Yes});
-    ASSERT_TRUE(w->dxBarButtonReloadDataOUClick());
+    ASSERT_TRUE(w->replaceBranchData());
     for (const auto& [field, n] : fields) {
-        SCOPED_TRACE(field);
-        EXPECT_EQ(c().scalar(QStringLiteral("SELECT length(%1) FROM T_INSTITUTION WHERE ID = 1002").arg(QLatin1String(field)))
-                      .toInt(),
-                  n);
+        SCOPED_TRACE(field.toStdString());
+        EXPECT_EQ(c().scalar(QStringLiteral("SELECT length(%1) FROM T_INSTITUTION WHERE ID = 1002").arg(field)).toInt(), n);
         rec.clear();
-        const QString one = QStringLiteral("<Institution><ID>1002</ID><%1>%2</%1></Institution>")
-                                .arg(QLatin1String(field), QString(n + 1, u'я'));
+        const QString one =
+            QStringLiteral("<Institution><ID>1002</ID><%1>%2</%1></Institution>").arg(field, QString(n + 1, u'я'));
         EXPECT_THROW(w->chooseFile(packed(document(one, {}))), std::exception);
         EXPECT_TRUE(rec.messages().empty());
     }
@@ -487,7 +489,7 @@ TEST_F(MergeTest, FailedConnectionAtShowIsReportedAndTheWindowGoesOn) {
     ASSERT_TRUE(QFile::rename(dbPath(), away));
     msg::Recorder rec;
     auto w = std::make_unique<LoadData>(1001);
-    w->FormShow();
+    w->connectAndReadBranches();
     ASSERT_EQ(rec.messages().size(), 1u);
     EXPECT_EQ(rec.messages()[0].caption, msg::caption::Error);
     EXPECT_EQ(rec.messages()[0].icon, msg::Icon::Warning);
@@ -506,11 +508,11 @@ TEST_F(MergeTest, FailedConnectionAtShowIsReportedAndTheWindowGoesOn) {
     // Shown again once the database is back, the same file matches.
     ASSERT_TRUE(QFile::rename(away, dbPath()));
     rec.clear();
-    w->FormShow();
+    w->connectAndReadBranches();
     w->chooseFile(packed(known));
     EXPECT_TRUE(rec.messages().empty());
     EXPECT_TRUE(w->replaceEnabled());
-    w->FormClose();
+    w->finish();
     connectMain();
 }
 
@@ -540,7 +542,7 @@ TEST_F(MergeTest, FiguresMeanARowOfAnyFormAddingUpToMoreThanZero) {
         msg::Recorder rec;
         w->chooseFile(packed(document(institution(1002, QStringLiteral("Из файла")), {})));
         rec.script({Answer::No});
-        EXPECT_FALSE(w->dxBarButtonReloadDataOUClick());
+        EXPECT_FALSE(w->replaceBranchData());
         ASSERT_EQ(rec.messages().size(), 1u);
         EXPECT_EQ(rec.messages()[0].text,
                   k.has ? QStringLiteral("В БД уже есть данные по: Старый филиал\r\nЗаменить его данными: Из файла?")

@@ -1,10 +1,10 @@
 #pragma once
-// The real main window on a fixture database in a temporary program folder.
+// The real main window on a fixture database in a program folder of the test.
 #include "app/dm.h"
 #include "tests/support/fixturedb.h"
 #include "workspace/ui/frmdata.h"
 #include "platform/paths.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,25 +13,22 @@
 
 #include <memory>
 
-class MainWindowTest : public TempDirTest {
+class MainWindowTest : public trelon::test::ProgramFolderTest {
 protected:
     // Makes the database of `kind`, stores the organisations with `insert`,
     // and shows the main window at `size`.
     void openWindow(trelon::fixture::Kind kind, const QString& insert, const QVariantList& values, QSize size) {
-        trelon::fixture::makeDatabase(tmp_.path(), kind);
-        trelon::paths::setProgramFolderOverride(tmp_.path());
+        pf.withDatabase(kind);
         dm = std::make_unique<trelon::TDM>();
         dm->connect();
         dm->DBConn().exec(insert, values);
         w = new trelon::ws::TfrmData();
-        w->FormShow();
+        w->activateAndBuildTabs();
         w->resize(size);
         w->show();
         QApplication::setActiveWindow(w);
         // Without a window manager (a bare X server) the window is shown but never active.
-        if (!QTest::qWaitForWindowActive(w)) {
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        }
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w) || QTest::qWaitForWindowExposed(w));
     }
     void TearDown() override {
         if (w) {
@@ -39,16 +36,9 @@ protected:
             delete w;
         }
         dm.reset();
-        trelon::paths::setProgramFolderOverride(QString());
     }
     // Reads the database with a connection of its own.
-    QVariant stored(const QString& sql, const QVariantList& values = {}) {
-        trelon::db::OpenOptions o;
-        o.path = QDir(tmp_.path()).filePath(QStringLiteral("DB1TRL.mdb"));
-        o.holdLock = false;
-        trelon::db::Connection c(o);
-        return c.scalar(sql, values);
-    }
+    QVariant stored(const QString& sql, const QVariantList& values = {}) { return pf.open()->scalar(sql, values); }
     void openTab(int section) {
         w->pages()->setCurrentIndex(section - 1);
         QApplication::processEvents();

@@ -60,7 +60,6 @@ NoProxyEnv::NoProxyEnv() {
     for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"}) {
         vars_.push_back(std::make_unique<EnvVar>(name, QByteArray()));
     }
-    previous_ = trelon::proxy::setDesktopReader([](const QString&) { return QString(); });
 }
 
-NoProxyEnv::~NoProxyEnv() { trelon::proxy::setDesktopReader(previous_); }
+NoProxyEnv::~NoProxyEnv() = default;

@@ -33,5 +33,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<EnvVar>> vars_;
-    trelon::proxy::DesktopReader previous_;
+    trelon::Seam<trelon::proxy::DesktopReader>::Override noDesktop_{trelon::proxy::desktopReader(),
+                                                                   [](const QString&) { return QString(); }};
 };

@@ -3,6 +3,7 @@
 #include "updater/form1.h"
 #include "platform/messages.h"
 #include "tests/updater/support.h"
+#include "tests/support/programfolder.h"
 #include "exchange/update/updatecheck.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,7 @@
 
 using namespace trelon;
 
-class Form1Test : public TempDirTest {
+class Form1Test : public trelon::test::ProgramFolderTest {
 protected:
     NoProxyEnv clean_;
     LocalServer server_;
@@ -31,10 +32,10 @@ protected:
         f.url = url;
         f.versionProgram = QStringLiteral("1.0.0.2");
         f.now = QDateTime::currentDateTime();
-        exchange::CreateUpdateFile(tmp_.path(), f);
+        exchange::CreateUpdateFile(pf.path(), f);
     }
     void open() {
-        form_ = new updater::TForm1(tmp_.path(), key_.publicPem);
+        form_ = new updater::TForm1(pf.path(), key_.publicPem);
         form_->show();
     }
     template <typename T>
@@ -99,14 +100,15 @@ TEST_F(Form1Test, InstallingEndsIdleWithTheButtonOff) {
     // The bar is reset and hidden before the success message shows.
     bool barShownAtMessage = true;
     int valueAtMessage = -1;
-    msg::Handler recorder;
-    recorder = msg::setHandler([&](const msg::Message& m) {
-        barShownAtMessage = bar->isVisible();
-        valueAtMessage = bar->value();
-        return recorder(m);
-    });
-    find<QPushButton>("Button1")->click();
-    msg::setHandler(recorder);
+    {
+        const msg::Handler recorder = msg::handler().get();
+        const Seam<msg::Handler>::Override watch(msg::handler(), [&](const msg::Message& m) {
+            barShownAtMessage = bar->isVisible();
+            valueAtMessage = bar->value();
+            return recorder(m);
+        });
+        find<QPushButton>("Button1")->click();
+    }
     EXPECT_FALSE(barShownAtMessage);
     EXPECT_EQ(valueAtMessage, 0);
     ASSERT_EQ(messages_.messages().size(), 1u);
@@ -133,15 +135,15 @@ TEST_F(Form1Test, TheBarFollowsTheBytesAndStopsAtItsMaximum) {
     writeInfo(QString());
     open();
     auto* bar = find<QProgressBar>("ProgressBar1");
-    form_->IdHTTP1WorkBegin(1000);
-    form_->IdHTTP1Work(400);
+    form_->startProgress(1000);
+    form_->showProgress(400);
     EXPECT_EQ(bar->maximum(), 1000);
     EXPECT_EQ(bar->value(), 400);
-    form_->IdHTTP1Work(5000);
+    form_->showProgress(5000);
     EXPECT_EQ(bar->value(), 1000);
     // Beyond the bar's range the count is scaled, never wrapped.
-    form_->IdHTTP1WorkBegin(6'000'000'000);
-    form_->IdHTTP1Work(3'000'000'000);
+    form_->startProgress(6'000'000'000);
+    form_->showProgress(3'000'000'000);
     EXPECT_GT(bar->value(), 0);
     EXPECT_NEAR(double(bar->value()) / bar->maximum(), 0.5, 0.01);
 }

@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/updater/support.h"
+#include "tests/support/programfolder.h"
 #include "exchange/update/updatecheck.h"
 #include "platform/zip.h"
 
@@ -26,7 +27,7 @@ QStringList filesIn(const QString& folder) {
 }
 }  // namespace
 
-class FlatTest : public TempDirTest {
+class FlatTest : public trelon::test::ProgramFolderTest {
 protected:
     QTemporaryDir outside_;
     QString zipPath() const { return outside_.path() + QStringLiteral("/p.zip"); }
@@ -43,9 +44,9 @@ TEST_F(FlatTest, HostileNamesLandFlatInsideTheFolder) {
                          {QStringLiteral("plain.txt"), "6"}});
     zip::FlatOptions o;
     o.skipNames = {QStringLiteral("db1trl.mdb")};
-    const auto written = zip::extractFlat(zipPath(), tmp_.path(), o);
+    const auto written = zip::extractFlat(zipPath(), pf.path(), o);
     EXPECT_EQ(written.size(), 5u);
-    EXPECT_EQ(filesIn(tmp_.path()), (QStringList{"c", "evil", "plain.txt", "win", "x"}));
+    EXPECT_EQ(filesIn(pf.path()), (QStringList{"c", "evil", "plain.txt", "win", "x"}));
     EXPECT_EQ(fileBytes(path("evil")), QByteArray("1"));
     EXPECT_EQ(fileBytes(path("win")), QByteArray("3"));
     // Nothing beside the folder.
@@ -57,9 +58,9 @@ TEST_F(FlatTest, ReplacesInAnyCaseAndKeepsModes) {
     ::chmod(QFile::encodeName(path("Trelon")).constData(), 0750);
     writeZip(zipPath(), {{QStringLiteral("trelon"), "first"}, {QStringLiteral("bin/TRELON"), "new program"},
                          {QStringLiteral("readme.txt"), "new"}});
-    zip::extractFlat(zipPath(), tmp_.path());
+    zip::extractFlat(zipPath(), pf.path());
     // The later of two same names wins, under the existing spelling.
-    EXPECT_EQ(filesIn(tmp_.path()), (QStringList{"Trelon", "readme.txt"}));
+    EXPECT_EQ(filesIn(pf.path()), (QStringList{"Trelon", "readme.txt"}));
     EXPECT_EQ(fileBytes(path("Trelon")), QByteArray("new program"));
     struct stat st {};
     ::stat(QFile::encodeName(path("Trelon")).constData(), &st);
@@ -84,31 +85,31 @@ TEST_F(FlatTest, RefusedArchivesChangeNothing) {
          linkZip, zipPath()});
     ASSERT_EQ(rc, 0);
     const QString dirZip = outside_.path() + QStringLiteral("/dir.zip");
-    QDir(tmp_.path()).mkdir(QStringLiteral("sub"));
+    QDir(pf.path()).mkdir(QStringLiteral("sub"));
     writeZip(dirZip, {{QStringLiteral("keep.txt"), "new"}, {QStringLiteral("sub"), "a file over a folder"}});
     const QString longZip = outside_.path() + QStringLiteral("/long.zip");
     writeZip(longZip, {{QString(300, QLatin1Char('n')), "x"}});
     for (const QString& archive : {linkZip, zipPath(), dirZip, longZip}) {
-        EXPECT_THROW(zip::extractFlat(archive, tmp_.path()), zip::Error) << archive.toStdString();
+        EXPECT_THROW(zip::extractFlat(archive, pf.path()), zip::Error) << archive.toStdString();
         EXPECT_EQ(fileBytes(path("keep.txt")), QByteArray("old"));
-        EXPECT_EQ(filesIn(tmp_.path()), (QStringList{"keep.txt", "sub"}));
+        EXPECT_EQ(filesIn(pf.path()), (QStringList{"keep.txt", "sub"}));
     }
     zip::FlatOptions few;
     few.maxEntries = 1;
-    EXPECT_THROW(zip::extractFlat(dirZip, tmp_.path(), few), zip::Error);
+    EXPECT_THROW(zip::extractFlat(dirZip, pf.path(), few), zip::Error);
     writeFile(QStringLiteral("damaged.zip"), "PK\x03\x04 not really");
-    EXPECT_THROW(zip::extractFlat(path("damaged.zip"), tmp_.path()), zip::Error);
+    EXPECT_THROW(zip::extractFlat(path("damaged.zip"), pf.path()), zip::Error);
 }
 
 TEST_F(FlatTest, AFolderInTheWayStopsBeforeAnyChange) {
     writeFile(QStringLiteral("a.txt"), "old a");
     writeFile(QStringLiteral("b.txt"), "old b");
     writeZip(zipPath(), {{QStringLiteral("a.txt"), "new a"}, {QStringLiteral("b.txt"), "new b"}});
-    QDir(tmp_.path()).mkdir(QStringLiteral("B.TXT"));
+    QDir(pf.path()).mkdir(QStringLiteral("B.TXT"));
     QFile::remove(path("b.txt"));
-    EXPECT_THROW(zip::extractFlat(zipPath(), tmp_.path()), zip::Error);
+    EXPECT_THROW(zip::extractFlat(zipPath(), pf.path()), zip::Error);
     EXPECT_EQ(fileBytes(path("a.txt")), QByteArray("old a"));
-    EXPECT_EQ(filesIn(tmp_.path()), (QStringList{"B.TXT", "a.txt"}));
+    EXPECT_EQ(filesIn(pf.path()), (QStringList{"B.TXT", "a.txt"}));
 }
 
 TEST(LockFileName, FollowsTheDatabaseName) {
@@ -138,20 +139,20 @@ TEST(Signature, OnlyTheMakersKeyPasses) {
     }
 }
 
-class UpdateInfoTest : public TempDirTest {};
+class UpdateInfoTest : public trelon::test::ProgramFolderTest {};
 
 TEST_F(UpdateInfoTest, IsReadOnceAndDeleted) {
-    EXPECT_FALSE(updater::readUpdateInfo(tmp_.path()).has_value());
+    EXPECT_FALSE(updater::readUpdateInfo(pf.path()).has_value());
     exchange::UpdateInfoFacts f;
     f.formName = QStringLiteral("Форма № 1-Трелон (за 2014 год)");
     f.dbName = QStringLiteral("db1trl.mdb");
     f.url = QStringLiteral("http://127.0.0.1:9/pkg/p.zip");
     f.versionProgram = QStringLiteral("1.2.3.4");
     f.now = QDateTime(QDate(2026, 12, 21), QTime(9, 5, 7));
-    exchange::CreateUpdateFile(tmp_.path(), f);
+    exchange::CreateUpdateFile(pf.path(), f);
     // The updater opens it under its own spelling.
     ASSERT_TRUE(QFile::rename(path("Updateinfo.zip"), path("updateinfo.zip")));
-    const auto info = updater::readUpdateInfo(tmp_.path());
+    const auto info = updater::readUpdateInfo(pf.path());
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->idForm, QStringLiteral("18"));
     EXPECT_EQ(info->formName, f.formName);
@@ -159,8 +160,8 @@ TEST_F(UpdateInfoTest, IsReadOnceAndDeleted) {
     EXPECT_EQ(info->url, f.url);
     EXPECT_EQ(info->dbName, f.dbName);
     // Nothing left behind: neither the archive nor an extracted document.
-    EXPECT_TRUE(filesIn(tmp_.path()).isEmpty());
-    EXPECT_FALSE(updater::readUpdateInfo(tmp_.path()).has_value());
+    EXPECT_TRUE(filesIn(pf.path()).isEmpty());
+    EXPECT_FALSE(updater::readUpdateInfo(pf.path()).has_value());
 }
 
 TEST_F(UpdateInfoTest, MissingElementsGiveEmptyTexts) {
@@ -170,7 +171,7 @@ TEST_F(UpdateInfoTest, MissingElementsGiveEmptyTexts) {
               settings::archivePassword());
         w.commit();
     }
-    const auto info = updater::readUpdateInfo(tmp_.path());
+    const auto info = updater::readUpdateInfo(pf.path());
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->formName, QStringLiteral("F"));
     EXPECT_TRUE(info->url.isEmpty());
@@ -192,7 +193,7 @@ TEST_F(UpdateInfoTest, AnUnreadableArchiveThrowsAndStays) {
             w.commit();
         }
         try {
-            updater::readUpdateInfo(tmp_.path());
+            updater::readUpdateInfo(pf.path());
             ADD_FAILURE() << "read";
         } catch (const TextError& e) {
             EXPECT_TRUE(e.text().startsWith(
@@ -206,7 +207,7 @@ TEST_F(UpdateInfoTest, AnUnreadableArchiveThrowsAndStays) {
 }
 
 // Whole attempts against the loopback server.
-class InstallTest : public TempDirTest {
+class InstallTest : public trelon::test::ProgramFolderTest {
 protected:
     NoProxyEnv clean_;
     LocalServer server_;
@@ -234,14 +235,14 @@ protected:
     }
     Outcome run(const updater::UpdateInfo& i, const QString& key) {
         updater::InstallOptions o;
-        o.folder = tmp_.path();
+        o.folder = pf.path();
         o.publicKeyPem = key;
         o.progress = [this](qint64 a, qint64 b) { progress_.emplace_back(a, b); };
         return updater::install(i, client_, o);
     }
     void expectUntouched() {
         EXPECT_EQ(fileBytes(path("trelon")), QByteArray("old program"));
-        EXPECT_EQ(filesIn(tmp_.path()), (QStringList{"DB1TRL.mdb", "trelon"}));
+        EXPECT_EQ(filesIn(pf.path()), (QStringList{"DB1TRL.mdb", "trelon"}));
     }
 };
 
@@ -250,18 +251,14 @@ TEST_F(InstallTest, AGoodSignatureInstallsFlatAndKeepsTheDatabase) {
     EXPECT_EQ(fileBytes(path("trelon")), QByteArray(200000, 'n'));
     EXPECT_EQ(fileBytes(path("1-trelon.fr3")), QByteArray("report"));
     EXPECT_EQ(fileBytes(path("DB1TRL.mdb")), QByteArray("the user's figures"));
-    EXPECT_EQ(filesIn(tmp_.path()), (QStringList{"1-trelon.fr3", "DB1TRL.mdb", "trelon"}));
+    EXPECT_EQ(filesIn(pf.path()), (QStringList{"1-trelon.fr3", "DB1TRL.mdb", "trelon"}));
     ASSERT_EQ(messages_.messages().size(), 1u);
     EXPECT_EQ(messages_.messages()[0].text, QStringLiteral("Новая версия программы установлена."));
     EXPECT_EQ(messages_.messages()[0].caption, QStringLiteral("Сообщение"));
     // Progress never goes back and never passes the total.
     ASSERT_FALSE(progress_.empty());
     for (size_t i = 1; i < progress_.size(); ++i) EXPECT_GE(progress_[i].first, progress_[i - 1].first);
-    for (const auto& [now, total] : progress_) {
-        if (total > 0) {
-            EXPECT_LE(now, total);
-        }
-    }
+    for (const auto& [now, total] : progress_) EXPECT_TRUE(total <= 0 || now <= total) << now << " of " << total;
     EXPECT_EQ(progress_.back().first, package_.size());
 }
 
@@ -401,7 +398,7 @@ TEST_F(InstallTest, NeitherTheDatabaseNorItsJournalsAreReplaced) {
     server_.serve(QStringLiteral("p.zip.sig"), key_.sign(package_));
     EXPECT_EQ(run(info(), key_.publicPem), Outcome::Installed);
     EXPECT_EQ(fileBytes(path("trelon")), QByteArray("new program"));
-    EXPECT_EQ(filesIn(tmp_.path()), (QStringList{"DB1TRL.mdb", "trelon"}));
+    EXPECT_EQ(filesIn(pf.path()), (QStringList{"DB1TRL.mdb", "trelon"}));
     EXPECT_TRUE(contents(path("DB1TRL.mdb")) == before) << "the user's database changed";
 }
 
@@ -424,7 +421,7 @@ TEST_F(UpdateInfoTest, ThePackagesSignedByTheReleaseRecipeVerify) {
     writeFile(QStringLiteral("update.zip"), "PK some package");
     auto run = [this](const QStringList& args) {
         QProcess p;
-        p.setWorkingDirectory(tmp_.path());
+        p.setWorkingDirectory(pf.path());
         p.start(QStringLiteral("openssl"), args);
         return p.waitForFinished(30000) && p.exitCode() == 0;
     };

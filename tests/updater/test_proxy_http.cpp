@@ -80,7 +80,7 @@ TEST(GetProxyData, ReadsTheEnvironmentEachTime) {
 TEST(GetProxyData, FallsBackToTheDesktopSetting) {
     NoProxyEnv clean;
     QString asked;
-    auto previous = proxy::setDesktopReader([&](const QString& scheme) {
+    const Seam<proxy::DesktopReader>::Override desktop(proxy::desktopReader(), [&](const QString& scheme) {
         asked = scheme;
         return QStringLiteral("desk.proxy:9000");
     });
@@ -97,7 +97,6 @@ TEST(GetProxyData, FallsBackToTheDesktopSetting) {
         proxy::GetProxyData(on, host, port, QStringLiteral("https://server.example/"));
         EXPECT_EQ(host, QStringLiteral("env.proxy"));
     }
-    proxy::setDesktopReader(previous);
 }
 
 TEST(DesktopProxy, ReadsKdeSettingsWhenGnomeNamesNone) {

@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/updater/support.h"
+#include "tests/support/programfolder.h"
 #include "exchange/update/updatecheck.h"
 #include "exchange/update/updatecommand.h"
 
@@ -14,6 +15,7 @@
 
 using namespace trelon;
 using exchange::CheckResult;
+using trelon::test::ProgramFolderTest;
 
 namespace {
 const QString kCaption = QStringLiteral("Форма № 1-Трелон (за 2014 год)");
@@ -54,7 +56,7 @@ TEST(UpdateInfoDocument, HoldsTheSevenElementsInOrder) {
     EXPECT_EQ(doc, expected);
 }
 
-class CheckTest : public TempDirTest {
+class CheckTest : public trelon::test::ProgramFolderTest {
 protected:
     NoProxyEnv clean_;
     LocalServer server_;
@@ -67,7 +69,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(server_.ok()); }
     CheckResult check() {
         exchange::CheckContext ctx;
-        ctx.folder = tmp_.path();
+        ctx.folder = pf.path();
         ctx.baseUrl = server_.base() + QLatin1Char('/');
         ctx.formName = kCaption;
         ctx.versionProgram = QStringLiteral("1.0.0.1");
@@ -131,7 +133,7 @@ TEST_F(CheckTest, NoServerIsReportedAsTheCheckFailing) {
     for (const QString& path : {QStringLiteral("/status/500"), QStringLiteral("/loop")}) {
         messages_.clear();
         exchange::CheckContext ctx;
-        ctx.folder = tmp_.path();
+        ctx.folder = pf.path();
         ctx.baseUrl = server_.url(path);
         EXPECT_EQ(exchange::CheckUpdate(client_, ctx), CheckResult::Failed);
         ASSERT_EQ(messages_.messages().size(), 1u);
@@ -188,7 +190,7 @@ TEST_F(CheckTest, DecliningOrAFailedStartKeepsTheProgramOpen) {
 
     // A folder that cannot be written fails the check too.
     QFile::remove(path("Updateinfo.zip"));
-    QDir(tmp_.path()).mkdir(QStringLiteral("Updateinfo.zip"));
+    QDir(pf.path()).mkdir(QStringLiteral("Updateinfo.zip"));
     startFails_ = false;
     messages_.clear();
     messages_.script({msg::Answer::Yes});
@@ -225,7 +227,7 @@ protected:
         ctx_.selectedId = 1001;
         ctx_.selectedParentId = 1001;
     }
-    void upload(const QString& base) { exchange::SendXMLtoServer(client_, ctx_, tmp_.path(), base); }
+    void upload(const QString& base) { exchange::SendXMLtoServer(client_, ctx_, pf.path(), base); }
 };
 
 TEST_F(UploadTest, PostsTheArchiveAndShowsTheAnswer) {
@@ -306,13 +308,13 @@ TEST_F(UploadTest, KeepsThePostAcrossARedirectAndLooksUpNoProxy) {
     EXPECT_TRUE(server_.log().back()[QStringLiteral("proxied")].toBool());
 }
 
-TEST_F(TempDirTest, TheUpdaterStartsFromTheProgramFolder) {
+TEST_F(ProgramFolderTest, TheUpdaterStartsFromTheProgramFolder) {
     QString why;
-    EXPECT_FALSE(exchange::startUpdater(tmp_.path(), why));
+    EXPECT_FALSE(exchange::startUpdater(pf.path(), why));
     EXPECT_TRUE(why.contains(QStringLiteral("update")));
     writeFile(QStringLiteral("update"), "#!/bin/sh\npwd > started\n");
     QFile::setPermissions(path("update"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_TRUE(exchange::startUpdater(tmp_.path(), why)) << why.toStdString();
+    ASSERT_TRUE(exchange::startUpdater(pf.path(), why)) << why.toStdString();
     for (int i = 0; i < 100 && fileBytes(path("started")).isEmpty(); ++i) QThread::msleep(50);
-    EXPECT_EQ(fileBytes(path("started")).trimmed(), QFileInfo(tmp_.path()).canonicalFilePath().toUtf8());
+    EXPECT_EQ(fileBytes(path("started")).trimmed(), QFileInfo(pf.path()).canonicalFilePath().toUtf8());
 }

@@ -101,10 +101,8 @@ TEST(Catalogue, StoredFieldsByKind) {
     for (int s : sectionsWithRules()) {
         for (const CheckInfo& ci : enumerateChecks(*sectionProgram(s))) {
             const bool byVo = (s >= 8 && s <= 12) || (s == 0 && ci.rule >= 22 && ci.rule <= 36);
-            if (byVo)
-                EXPECT_TRUE(ci.voId == 1 || ci.voId == 3 || ci.voId == 5) << ci.name.toStdString();
-            else
-                EXPECT_EQ(ci.voId, 0) << ci.name.toStdString();
+            const bool storedVo = byVo ? (ci.voId == 1 || ci.voId == 3 || ci.voId == 5) : ci.voId == 0;
+            EXPECT_TRUE(storedVo) << ci.name.toStdString() << ": form of study " << ci.voId;
             if (s == 0 && ci.rule <= 6) continue;
             EXPECT_EQ(ci.sectionId, s == 43 ? 0 : s) << ci.name.toStdString();
             if (s == 0 || s == 43) {

@@ -3,7 +3,7 @@
 #include "platform/db.h"
 #include "tests/support/fixturedb.h"
 #include "validation/store.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,11 @@ using namespace trelon::validation;
 
 namespace {
 
-class Store : public TempDirTest {
+class Store : public test::ProgramFolderTest {
 protected:
     void SetUp() override {
-        path_ = fixture::makeDatabase(tmp_.path());
-        db::OpenOptions o;
-        o.path = path_;
-        o.holdLock = false;
-        c_ = std::make_unique<db::Connection>(o);
+        path_ = pf.withDatabase();
+        c_ = pf.open();
         c_->exec("INSERT INTO T_DIC_SPEC (ID_DIC, KOD, NAME, KOD_NAME) VALUES (?1, ?2, ?3, ?4)",
                  {900001, "01.03.02", "Прикладная математика", "01.03.02 Прикладная математика"});
         c_->exec("INSERT INTO T_DIC_SPEC (ID_DIC, KOD, NAME, KOD_NAME) VALUES (?1, ?2, ?3, ?4)",

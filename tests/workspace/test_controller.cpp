@@ -3,7 +3,7 @@
 #include "workspace/core/controller.h"
 #include "platform/messages.h"
 #include "workspace/core/orgtree.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 #include "tests/workspace/wsfixture.h"
 #include "tests/support/fixturedb.h"
 
@@ -12,10 +12,10 @@ using namespace trelon::ws;
 
 namespace {
 
-class ControllerTest : public TempDirTest {
+class ControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        module = std::make_unique<wsfix::Module>(tmp_.path());
+        module = std::make_unique<wsfix::Module>();
         ws = std::make_unique<Workspace>();
         ASSERT_TRUE(ws->activate());
         ws->buildPlan();
@@ -56,8 +56,7 @@ TEST_F(ControllerTest, ActivationReadsTheKindAndTheListWithTheHeadFirst) {
 TEST_F(ControllerTest, ABranchDatabaseHasOneRootThatIsABranch) {
     ws.reset();
     module.reset();
-    QTemporaryDir other;
-    module = std::make_unique<wsfix::Module>(other.path(), 1);
+    module = std::make_unique<wsfix::Module>(1);
     ws = std::make_unique<Workspace>();
     ASSERT_TRUE(ws->activate());
     EXPECT_EQ(ws->typeDB(), 1);
@@ -120,9 +119,10 @@ TEST_F(ControllerTest, AnEditIsPostedUnderTheSectionItWasLoadedFor) {
 TEST_F(ControllerTest, AnEditOpenInAnEditorIsCommittedBeforeTheContextChanges) {
     ws->openSection(5);
     FigureGrid* g = ws->grid(5, false);
-    ws->commitEditors = [&] { g->applyText(rowOf(g, 2), 3, QStringLiteral("7")); };
+    const auto commit = QObject::connect(ws.get(), &Workspace::commitEditorsRequested,
+                                         [&] { g->applyText(rowOf(g, 2), 3, QStringLiteral("7")); });
     ws->selectOrganisation(1001);
-    ws->commitEditors = nullptr;
+    QObject::disconnect(commit);
     EXPECT_EQ(stored(5, 2, 4, 1000), 7) << "stored for the organisation it was typed for";
     EXPECT_EQ(stored(5, 2, 4, 1001), 0);
 }
@@ -251,11 +251,10 @@ TEST_F(ControllerTest, ARefusedPostIsReportedAndDropped) {
 namespace {
 
 // The shipped database made by the generator, with a head organisation and a branch.
-class ShippedDatabaseTest : public TempDirTest {
+class ShippedDatabaseTest : public test::ProgramFolderTest {
 protected:
     void SetUp() override {
-        fixture::makeDatabase(tmp_.path(), fixture::Head);
-        paths::setProgramFolderOverride(tmp_.path());
+        pf.withDatabase(fixture::Head);
         dm = std::make_unique<TDM>();
         dm->connect();
         dm->DBConn().exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES "
@@ -267,7 +266,6 @@ protected:
     void TearDown() override {
         ws.reset();
         dm.reset();
-        paths::setProgramFolderOverride(QString());
     }
     msg::Recorder messages;
     std::unique_ptr<TDM> dm;
@@ -292,9 +290,8 @@ TEST_F(ShippedDatabaseTest, EverySectionAndSubPageLoads) {
                     }
                 }
             }
-            if (FigureGrid* a = ws->grid(s, true)) {
-                EXPECT_GT(a->rowCount(), 0);
-            }
+            const FigureGrid* a = ws->grid(s, true);
+            EXPECT_TRUE(a == nullptr || a->rowCount() > 0) << "an appendix grid without rows";
         }
     }
     EXPECT_TRUE(messages.messages().empty());

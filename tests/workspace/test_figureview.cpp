@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QImage>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QHeaderView>
 #include <QTableView>
@@ -77,4 +79,32 @@ TEST(FigureDelegate, DrawsCellsAsTheStyleDoes) {
         }
         EXPECT_EQ(differing, 0);
     }
+}
+
+// While its record set is replaced the grid shows no rows: every reset is
+// whole at once, so no view is left inside one.
+TEST(FigureTableModel, DetachAndAttachEachResetTheModelWhole) {
+    GridDef def;
+    def.objectName = QStringLiteral("Grid");
+    ColumnDef name;
+    name.number = 1;
+    name.label = true;
+    name.title = QStringLiteral("Наименование|1");
+    name.field = QStringLiteral("ID_ROW_NAME");
+    def.columns = {name};
+    FigureGrid grid(def, false);
+    FigureTableModel model(&grid);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy begun(&model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy ended(&model, &QAbstractItemModel::modelReset);
+    model.detach();
+    EXPECT_EQ(begun.count(), 1);
+    EXPECT_EQ(ended.count(), 1) << "the reset ends where it begins";
+    EXPECT_EQ(model.rowCount(), 0);
+    model.detach();  // already detached: nothing more
+    EXPECT_EQ(ended.count(), 1);
+    model.attach();
+    EXPECT_EQ(begun.count(), 2);
+    EXPECT_EQ(ended.count(), 2);
+    EXPECT_FALSE(model.isDetached());
 }

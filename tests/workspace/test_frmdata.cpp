@@ -90,7 +90,12 @@ TEST_F(FrmDataTest, EverySectionHasItsTabAtItsPageIndex) {
     for (int s : {1, 3, 5, 19, 23, 39, 40}) EXPECT_NE(w->sectionPage(s)->findChild<QLabel*>(QStringLiteral("lblName_%1").arg(s)), nullptr) << s;
     EXPECT_NE(w->sectionPage(41)->findChild<QTableView*>(QStringLiteral("DBGrid_41")), nullptr);
     EXPECT_EQ(pages->widget(40)->findChild<QLabel*>(QStringLiteral("lblName_41")), nullptr);
-    for (int s : {19, 23, 24, 25, 32, 33, 34, 39}) {
+    // An appendix beside the grid of every section the layout gives one.
+    const auto appendices =
+        pf.open()->prepare(QStringLiteral("SELECT ID_SECTION FROM T_SECTION_Appendix WHERE ID_FORM = 18")).all();
+    ASSERT_GE(appendices.size(), 8u);
+    for (const QVariantList& row : appendices) {
+        const int s = row[0].toInt();
         QWidget* page = w->sectionPage(s);
         auto* split = page->findChild<QSplitter*>(QStringLiteral("cxSplitter_%1_Appendix").arg(s));
         ASSERT_NE(split, nullptr) << s;
@@ -189,8 +194,7 @@ TEST_F(FrmDataTest, SwitchingTabsLeavesTheGridsOfTheOtherTabsAlone) {
 }
 
 TEST_F(FrmDataTest, ShowingTakesTheConnectionStartUpOpenedAndALaterActivationReconnects) {
-    fixture::makeDatabase(tmp_.path(), fixture::Head);
-    paths::setProgramFolderOverride(tmp_.path());
+    pf.withDatabase(fixture::Head);
     dm = std::make_unique<TDM>();
     dm->connect();
     dm->DBConn().exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES (1000, 1000, 'Университет')"));
@@ -199,7 +203,7 @@ TEST_F(FrmDataTest, ShowingTakesTheConnectionStartUpOpenedAndALaterActivationRec
     const QString sameConnection =
         QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE name = 'opened_at_start'");
     w = new TfrmData();
-    w->FormShow();
+    w->activateAndBuildTabs();
     EXPECT_EQ(dm->DBConn().scalar(sameConnection).toInt(), 1);
     EXPECT_EQ(w->workspace().selectedOrganisation()->id, 1000);
     ASSERT_NE(w->gridView(1), nullptr);
@@ -644,18 +648,17 @@ TEST_F(FrmDataTest, FileCommandsGoThroughTheGatesAndTheChooser) {
 // A damaged file opens the window for the restore alone: the other commands
 // say why they do not run and change nothing.
 TEST_F(FrmDataTest, ADamagedDatabaseLeavesOnlyTheHarmlessCommands) {
-    const QString database = fixture::makeDamagedDatabase(tmp_.path(), 1000);
+    const QString database = fixture::makeDamagedDatabase(pf.path(), 1000);
     const auto bytes = [&database] {
         QFile f(database);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     const QByteArray before = bytes();
-    paths::setProgramFolderOverride(tmp_.path());
     dm = std::make_unique<TDM>();
     dm->connect();
     ASSERT_FALSE(dm->checkIntegrity());
     w = new TfrmData();
-    w->FormShow();
+    w->activateAndBuildTabs();
     w->show();
     QApplication::processEvents();
     EXPECT_TRUE(messages.messages().empty());

@@ -1,7 +1,7 @@
 // Grid plan from the layout tables and the multi-level header spans.
 #include "workspace/core/gridplan.h"
 #include "workspace/core/headerlayout.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 #include "tests/workspace/wsfixture.h"
 
 #include <algorithm>
@@ -11,9 +11,9 @@ using namespace trelon::ws;
 
 namespace {
 
-class GridPlanTest : public TempDirTest {
+class GridPlanTest : public test::ProgramFolderTest {
 protected:
-    void SetUp() override { c = wsfix::openDatabase(tmp_.path()); }
+    void SetUp() override { c = wsfix::openDatabase(pf.path()); }
     const SectionPlan& section(const std::vector<SectionPlan>& plan, int s) {
         for (const auto& p : plan) {
             if (p.section == s) return p;

@@ -3,7 +3,7 @@
 #include "workspace/core/lockpolicy.h"
 #include "workspace/core/numericentry.h"
 #include "workspace/core/plans.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/fixturedb.h"
 #include "tests/workspace/wsfixture.h"
 
 #include <gtest/gtest.h>
@@ -47,21 +47,22 @@ TEST(NumericEntry, TableOfTypedTexts) {
         SCOPED_TRACE(std::string(c.typed) + " in " + c.format);
         const EntryOutcome out = numericEntry(QString::fromUtf8(c.typed), c.integer, QString::fromLatin1(c.format));
         EXPECT_EQ(out.kind, c.kind);
-        if (c.kind == K::Store) {
+        switch (c.kind) {
+        case K::Store:
             EXPECT_EQ(out.value.toDouble(), c.stored);
-            if (c.stored == 0) {
-                EXPECT_FALSE(std::signbit(out.value.toDouble())) << "never -0";
-            }
+            EXPECT_EQ(std::signbit(out.value.toDouble()), c.stored < 0) << "never -0";
             EXPECT_EQ(out.value.typeId() == QMetaType::LongLong, c.integer);
-        }
-        if (c.kind == K::Limit) {
+            EXPECT_TRUE(out.message.isEmpty());
+            break;
+        case K::Limit:
             EXPECT_EQ(out.message, "Значение превышает предельно допустимое.");
-        }
-        if (c.kind == K::Format) {
+            break;
+        case K::Format:
             EXPECT_EQ(out.message, "Неверный формат или значение вне допустимого диапазона");
-        }
-        if (c.kind == K::ConversionError) {
-            EXPECT_TRUE(out.message.contains(QString::fromUtf8(c.typed)));
+            break;
+        case K::ConversionError:
+            EXPECT_TRUE(out.message.contains(QString::fromUtf8(c.typed))) << out.message.toStdString();
+            break;
         }
     }
 }
@@ -109,10 +110,10 @@ TEST(KeyFilter, BuiltGridsRefuseSignsAndFollowTheirSection) {
     EXPECT_TRUE(acceptsText(designedGridRule(true), QStringLiteral("-1234567")));
 }
 
-class LockTest : public TempDirTest {};
+class LockTest : public test::ProgramFolderTest {};
 
 TEST_F(LockTest, ListComesFromTheTableOfTheOrganisationsKind) {
-    auto conn = wsfix::openDatabase(tmp_.path());
+    auto conn = wsfix::openDatabase(pf.path());
     db::Connection& c = *conn;
     const ReadOnlyCells plain = loadReadOnlyCells(c, 18, 5, false);
     EXPECT_EQ(plain, (ReadOnlyCells{{2, 3, 0}, {1, 1, 0}}));
@@ -149,13 +150,15 @@ TEST(Plans, PostPlanOfEverySectionAndSubPage) {
         for (int page = 0; page <= 4; ++page) {
             SCOPED_TRACE(std::to_string(s) + "/" + std::to_string(page));
             const PostPlan p = postPlan(s, page);
+            // Only the programmes' own page and a classifier section's breakdown pages recompute totals.
+            const bool recomputes = s == 44 ? page == 0 : isClassifierSection(s) && page != totalsSubPage(s);
+            EXPECT_EQ(p.recomputeTotals, recomputes);
             if (s == 2) {
                 EXPECT_EQ(p.posts, std::vector<D>{D::ListFil});
             } else if (s == 4) {
                 EXPECT_EQ(p.posts, std::vector<D>{D::ListUch});
             } else if (s == 44) {
                 EXPECT_EQ(p.posts, std::vector<D>{page == 0 ? D::PovKval : D::DataPovKval});
-                EXPECT_EQ(p.recomputeTotals, page == 0);
             } else if (isClassifierSection(s)) {
                 const bool totals = page == totalsSubPage(s);
                 if (!totals) {
@@ -165,7 +168,6 @@ TEST(Plans, PostPlanOfEverySectionAndSubPage) {
                 } else {
                     EXPECT_EQ(p.posts, std::vector<D>{D::Data});
                 }
-                EXPECT_EQ(p.recomputeTotals, !totals);
             } else if (s < 1 || s > 44) {
                 EXPECT_TRUE(p.posts.empty());
             } else if (hasAppendixGrid(s)) {
@@ -173,17 +175,17 @@ TEST(Plans, PostPlanOfEverySectionAndSubPage) {
             } else {
                 EXPECT_EQ(p.posts, std::vector<D>{D::Data});
             }
-            if (!isClassifierSection(s) && s != 44) {
-                EXPECT_FALSE(p.recomputeTotals);
-            }
         }
     }
 }
 
 TEST(Plans, LoadPlanOfEverySectionAndSubPage) {
-    EXPECT_EQ(totalsSubPage(8), 3);
-    EXPECT_EQ(totalsSubPage(12), 4);
-    EXPECT_EQ(totalsSubPage(37), 1);
+    // The totals follow the breakdown pages, one per fixed row with breakdown rows.
+    for (int s = 1; s <= 44; ++s) {
+        if (isClassifierSection(s)) {
+            EXPECT_EQ(totalsSubPage(s), int(fixture::breakdownParents(s).size())) << s;
+        }
+    }
     for (int s = 1; s <= 44; ++s) {
         for (int page = 0; page <= 4; ++page) {
             SCOPED_TRACE(std::to_string(s) + "/" + std::to_string(page));
@@ -202,18 +204,23 @@ TEST(Plans, LoadPlanOfEverySectionAndSubPage) {
             } else if (page < totalsSubPage(s)) {
                 EXPECT_EQ(p.loader, Loader::ClassifierBreakdown);
                 EXPECT_FALSE(p.fixedRows || p.data);
+                // The page's classifier, as the picker of the page offers it.
+                const BreakdownPage b = breakdownPage(s, page);
+                EXPECT_EQ(p.breakdown.section, s);
+                EXPECT_EQ(p.breakdown.subPage, page);
+                EXPECT_EQ(p.breakdown.query, b.query);
+                EXPECT_EQ(p.breakdown.queryValues, b.queryValues);
+                EXPECT_EQ(p.breakdown.fixedRow, fixture::breakdownParents(s)[size_t(page)]);
+                for (const int vo : {0, 5}) {
+                    const LoadPlan other = loadPlan(s, page, vo);
+                    EXPECT_EQ(other.vo, vo);
+                    EXPECT_EQ(other.breakdown.query, b.query);
+                    EXPECT_EQ(other.breakdown.queryValues, b.queryValues);
+                    EXPECT_EQ(other.breakdown.fixedRow, b.fixedRow);
+                }
             }
         }
     }
-    const LoadPlan spec = loadPlan(8, 1, 1);
-    EXPECT_EQ(spec.breakdown.query, "Q_DIC_NPS");
-    EXPECT_EQ(spec.breakdown.queryValues, (std::vector<int>{3, 3, 65}));
-    EXPECT_EQ(spec.breakdown.fixedRow, 2);
-    EXPECT_EQ(loadPlan(9, 2, 5).breakdown.queryValues, (std::vector<int>{1, 3, 68}));
-    EXPECT_EQ(loadPlan(12, 2, 1).breakdown.query, "Q_Republic_Str_5");
-    EXPECT_EQ(loadPlan(12, 2, 1).breakdown.fixedRow, 5);
-    EXPECT_EQ(loadPlan(16, 0, 0).breakdown.query, "Q_DIC_NAUKA_1");
-    EXPECT_EQ(loadPlan(37, 0, 0).breakdown.fixedRow, 1);
 }
 
 TEST(Plans, FormatsOfFieldsTheLayoutDoesNotName) {

@@ -1,6 +1,6 @@
 // Fixed rows made sure to exist and the total rows of the classifier sections.
 #include "workspace/core/fixedrows.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/programfolder.h"
 #include "workspace/core/totals.h"
 #include "tests/workspace/wsfixture.h"
 
@@ -9,9 +9,9 @@ using namespace trelon::ws;
 
 namespace {
 
-class TotalsTest : public TempDirTest {
+class TotalsTest : public test::ProgramFolderTest {
 protected:
-    void SetUp() override { c = wsfix::openDatabase(tmp_.path()); }
+    void SetUp() override { c = wsfix::openDatabase(pf.path()); }
     void breakdown(int section, int vo, int row, int dic, int col, double v, int org = 1000) {
         c->exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, GR%1) "
                                "VALUES (?1, 18, ?2, ?3, ?4, ?5, ?6)")

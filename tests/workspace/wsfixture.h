@@ -4,6 +4,7 @@
 #include "platform/db.h"
 #include "app/dm.h"
 #include "platform/paths.h"
+#include "tests/support/programfolder.h"
 
 #include <QDir>
 #include <QStringList>
@@ -174,13 +175,10 @@ inline std::unique_ptr<trelon::db::Connection> openDatabase(const QString& folde
     return std::make_unique<trelon::db::Connection>(o);
 }
 
-// The data module on a fixture database in `folder` (the program folder of the test).
+// The data module on a fixture database in a program folder of its own.
 struct Module {
-    explicit Module(const QString& folder, int typeDb = 0) {
-        makeDatabase(folder, typeDb);
-        trelon::paths::setProgramFolderOverride(folder);
-    }
-    ~Module() { trelon::paths::setProgramFolderOverride(QString()); }
+    explicit Module(int typeDb = 0) { makeDatabase(folder.path(), typeDb); }
+    trelon::test::ProgramFolder folder;
     trelon::TDM dm;
 };
 

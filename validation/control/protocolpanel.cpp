@@ -43,12 +43,12 @@ ProtocolPanel::ProtocolPanel(QWidget* panel, QToolBar* toolBar, report::ReportVi
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolBar_->setMovable(false);
     toolBar_->addSeparator();
-    addButton("ToolButton1", QStringLiteral("Печать"), 0, &ProtocolPanel::ToolButton1Click);
+    addButton("ToolButton1", QStringLiteral("Печать"), 0, &ProtocolPanel::printProtocol);
     toolBar_->addSeparator();
     // Export and close show their pictures only; the tool tip and the accessible name say what they do.
-    addButton("ToolButton6", QStringLiteral("Экспорт"), 2, &ProtocolPanel::ToolButton6Click, true);
+    addButton("ToolButton6", QStringLiteral("Экспорт"), 2, &ProtocolPanel::exportProtocol, true);
     toolBar_->addSeparator();
-    addButton("ToolButton4", QStringLiteral("Закрыть"), 1, &ProtocolPanel::ToolButton4Click, true);
+    addButton("ToolButton4", QStringLiteral("Закрыть"), 1, &ProtocolPanel::closeProtocol, true);
     toolBar_->addSeparator();
     // A click in the preview gives it the keyboard focus.
     if (QGraphicsView* v = preview_->graphicsView()) v->viewport()->installEventFilter(this);
@@ -88,7 +88,7 @@ bool ProtocolPanel::eventFilter(QObject* o, QEvent* e) {
 
 bool ProtocolPanel::isShown() const { return panel_ && !panel_->isHidden(); }
 
-void ProtocolPanel::dxBarButtonControlClick(db::Connection& c, const Context& ctx) {
+void ProtocolPanel::runControl(db::Connection& c, const Context& ctx) {
     msg::guarded([&] { apply(controlRun(c, ctx)); });
 }
 
@@ -116,7 +116,7 @@ void ProtocolPanel::apply(PanelChange change) {
     case PanelChange::Keep: break;
     case PanelChange::Show: ShowProtocol(std::move(change.protocol)); break;
     case PanelChange::Close:
-        if (isShown()) ToolButton4Click();
+        if (isShown()) closeProtocol();
         break;
     }
 }
@@ -126,7 +126,7 @@ void ProtocolPanel::ShowProtocol(report::Dataset rows) {
     if (!prepared) {
         // The template was missing or broken (already reported); an older
         // protocol left on display would pass for this run's.
-        ToolButton4Click();
+        closeProtocol();
         return;
     }
     protocol_ = std::move(rows);
@@ -147,11 +147,11 @@ void ProtocolPanel::ShowProtocol(report::Dataset rows) {
     preview_->preview()->fitToWidth();
 }
 
-void ProtocolPanel::ToolButton1Click() {
+void ProtocolPanel::printProtocol() {
     if (preview_->hasReport()) preview_->print();
 }
 
-void ProtocolPanel::ToolButton6Click() {
+void ProtocolPanel::exportProtocol() {
     if (!preview_->hasReport()) return;
     // Asks before replacing a file the user may still need.
     QFileDialog dialog(panel_, QStringLiteral("Экспорт в текстовый файл"), lastFolder_,
@@ -164,7 +164,7 @@ void ProtocolPanel::ToolButton6Click() {
     if (preview_->exportTo(report::ExportKind::Text, path)) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void ProtocolPanel::ToolButton4Click() {
+void ProtocolPanel::closeProtocol() {
     panel_->hide();
     preview_->clear();
     protocol_.reset();

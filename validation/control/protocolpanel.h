@@ -28,7 +28,7 @@ public:
                   QObject* parent = nullptr);
 
     // "Протокол контроля" (the caller has posted the pending edits).
-    void dxBarButtonControlClick(db::Connection& c, const Context& ctx);
+    void runControl(db::Connection& c, const Context& ctx);
     // The gates; true when the file may be made. A failure is shown and gives
     // false. `read` sees each organisation's figures as the gate reads them.
     bool CheckOutputXML(db::Connection& c, const Context& ctx, const RowsRead& read = {});
@@ -38,9 +38,9 @@ public:
     void ShowProtocol(report::Dataset rows);
     void apply(PanelChange change);
 
-    void ToolButton1Click();  // print
-    void ToolButton6Click();  // plain-text export
-    void ToolButton4Click();  // close
+    void printProtocol();  // print
+    void exportProtocol();  // plain-text export
+    void closeProtocol();  // close
 
     bool isShown() const;
     // The rows of the protocol on display (none while the panel is hidden).

@@ -310,7 +310,7 @@ struct Window {
         useFilledDatabase();
         dm = std::make_unique<TDM>();
         w = std::make_unique<TfrmData>();
-        w->FormShow();
+        w->activateAndBuildTabs();
         w->resize(1400, 900);
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get())) throw std::runtime_error("window not shown");

@@ -135,7 +135,7 @@ bool Workspace::activate() {
         if (a.damaged) readOrganisationList();  // none
         ok = a.ok;
     }
-    if (loaded) loaded();
+    emit loaded();
     return ok;
 }
 
@@ -186,7 +186,7 @@ void Workspace::chooseFormOfStudy(int s, int item) {
 }
 
 void Workspace::unload() {
-    if (aboutToUnload) aboutToUnload();
+    emit aboutToUnload();
     for (auto& [s, g] : grids_) g->bind(nullptr, 0);
     for (auto& [s, g] : appendixGrids_) g->bind(nullptr, 0);
     sets_.clear();
@@ -200,7 +200,7 @@ void Workspace::reload() {
     unload();
     if (databaseDamaged()) {
         cells_.clear();
-        if (loaded) loaded();
+        emit loaded();
         return;
     }
     const int s = section_;
@@ -227,7 +227,7 @@ void Workspace::reload() {
             if (db::RecordSet* rs = dataset(d)) rs->close();
         }
         cells_.clear();
-        if (loaded) loaded();
+        emit loaded();
         throw;
     }
     loaded_ = p;
@@ -235,7 +235,7 @@ void Workspace::reload() {
     isLoaded_ = org != nullptr;
     if (FigureGrid* g = grid(s, false)) g->bind(dataset(Dataset::Data), s);
     if (FigureGrid* g = grid(s, true)) g->bind(dataset(Dataset::DataAppendix), s);
-    if (loaded) loaded();
+    emit loaded();
 }
 
 namespace {
@@ -367,7 +367,7 @@ void Workspace::limitsBeforePost(db::RecordSet& rs) {
 bool Workspace::commitPending() {
     bool ok = true;
     try {
-        if (commitEditors) commitEditors();
+        emit commitEditorsRequested();
     } catch (const db::Error& e) {
         msg::standardError(e.text());
         ok = false;
@@ -398,7 +398,7 @@ bool Workspace::commitPending() {
 
 void Workspace::release() {
     unload();
-    if (loaded) loaded();
+    emit loaded();
 }
 
 bool Workspace::close() {

@@ -10,6 +10,8 @@
 #include "workspace/core/orgtree.h"
 #include "workspace/core/plans.h"
 
+#include <QObject>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,8 +19,9 @@
 namespace trelon::ws {
 
 // Works on the data module DM: its connection, its shared datasets and its
-// activation.
-class Workspace {
+// activation. Tells the windows through its signals.
+class Workspace : public QObject {
+    Q_OBJECT
 public:
     using ConnectionFn = std::function<db::Connection&()>;
     // The data module's connection and activation (activateDatabase on DM),
@@ -27,12 +30,7 @@ public:
     // activate reconnects and returns the kind of database (0 head
     // organisation's, 1 branch's), throwing on failure; disconnect closes.
     Workspace(ConnectionFn connection, std::function<int()> activate, std::function<void()> disconnect);
-    ~Workspace();
-
-    // Hooks of the window.
-    std::function<void()> commitEditors;  // commit open cell editors into their grids
-    std::function<void()> aboutToUnload;  // the datasets are about to be replaced
-    std::function<void()> loaded;         // a load ended (also a failed one)
+    ~Workspace() override;
 
     // The connection every query of the workspace runs on.
     db::Connection& connection() const { return conn(); }
@@ -83,8 +81,7 @@ public:
     void openSection(int section);
     void openSubPage(int section, int page);
     void chooseFormOfStudy(int section, int item);
-    // Loads the open tab (cxPageControl1Change). Throws db::Error; a failed
-    // load leaves no dataset open.
+    // Loads the open tab. Throws db::Error; a failed load leaves no dataset open.
     void reload();
     // CheckBrowse: commit editors, post by the loaded section and sub-page,
     // recompute totals after a breakdown page. A refused post cancels that
@@ -93,9 +90,20 @@ public:
     // Lets go of every dataset (before another window reconnects the
     // database); the grids show nothing until the next reload.
     void release();
-    // FormClose: post, then disconnect. False (and still connected) when a
+    // On closing the window: post, then disconnect. False (and still connected) when a
     // post was refused.
     bool close();
+
+signals:
+    // Before anything is posted: every listener commits its open cell
+    // editors into their grids now. Direct connections only, so that all
+    // have committed when the emit returns; a refused edit is reported by
+    // the grid that refused it.
+    void commitEditorsRequested();
+    // The datasets are about to be replaced.
+    void aboutToUnload();
+    // A load ended (also a failed one).
+    void loaded();
 
 private:
     db::Connection& conn() const { return connection_ ? connection_() : DM->DBConn(); }

@@ -74,10 +74,11 @@ void FigureTableModel::detach() {
     if (detached_) return;
     beginResetModel();
     detached_ = true;
+    endResetModel();
 }
 
 void FigureTableModel::attach() {
-    if (!detached_) beginResetModel();
+    beginResetModel();
     detached_ = false;
     endResetModel();
 }

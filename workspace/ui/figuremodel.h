@@ -21,7 +21,8 @@ public:
     // Runs the entry rule; a locked cell or a refused text returns false.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    // The record set behind the grid is about to change / has changed.
+    // The record set behind the grid is about to change: the grid shows no
+    // rows until attach, after it has changed.
     void detach();
     void attach();
     bool isDetached() const { return detached_; }

@@ -12,6 +12,7 @@
 #include "app/dm.h"
 #include "reports/report_view.h"
 
+#include "workspace/ui/headingpanel.h"
 #include "workspace/ui/lazytabs.h"
 #include "platform/messages.h"
 #include "workspace/ui/orgchooser.h"
@@ -84,23 +85,13 @@ const DopHeading kDopHeadings[] = {
 
 }  // namespace
 
-QFrame* headingPanel(QWidget* parent, const QString& objectName) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(objectName);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* pl = new QVBoxLayout(panel);
-    pl->setContentsMargins(4, 2, 4, 2);
-    pl->setSpacing(0);
-    return panel;
-}
-
 TfrmData::TfrmData(QWidget* parent) : TfrmData(std::make_unique<Workspace>(), parent) {}
 
 TfrmData::TfrmData(std::unique_ptr<Workspace> workspace, QWidget* parent)
     : QMainWindow(parent), ws_(std::move(workspace)) {
     setObjectName(QStringLiteral("frmData"));
     resize(1000, 700);
-    ws_->aboutToUnload = [this] {
+    connect(ws_.get(), &Workspace::aboutToUnload, this, [this] {
         for (auto* v : loadedViews()) v->rememberCursor();
         // Only the grids that show rows change; the others stay as they are.
         for (auto* m : models_) {
@@ -110,20 +101,19 @@ TfrmData::TfrmData(std::unique_ptr<Workspace> workspace, QWidget* parent)
             if (d.view->figureModel()->grid()->recordSet()) d.view->figureModel()->detach();
             d.view->figureModel()->grid()->bind(nullptr, 0);
         }
-    };
-    ws_->loaded = [this] { afterLoad(); };
-    ws_->commitEditors = [this] {
+    });
+    connect(ws_.get(), &Workspace::loaded, this, [this] { afterLoad(); });
+    connect(ws_.get(), &Workspace::commitEditorsRequested, this, [this] {
         for (auto* v : loadedViews()) v->commitActiveEditor();
-    };
+    }, Qt::DirectConnection);
     buildWindow();
     qApp->installEventFilter(this);
 }
 
 TfrmData::~TfrmData() {
     qApp->removeEventFilter(this);
-    ws_->aboutToUnload = nullptr;
-    ws_->loaded = nullptr;
-    ws_->commitEditors = nullptr;
+    // Nothing the workspace tells from here on reaches the window or its tabs.
+    ws_->disconnect();
     for (const auto& d : designed_) disconnect(d.view, nullptr, this, nullptr);
     designed_.clear();
     // The grids go while the workspace that holds their data still exists.
@@ -133,7 +123,7 @@ TfrmData::~TfrmData() {
 TfrmData* TfrmData::createAndShow() {
     auto w = std::make_unique<TfrmData>();
     w->setAttribute(Qt::WA_DeleteOnClose);
-    w->FormShow();
+    w->activateAndBuildTabs();
     w->showMaximized();
     return w.release();
 }
@@ -266,50 +256,50 @@ void TfrmData::buildToolbar() {
     toolbar_->setIconSize(QSize(32, 32));
     addToolBar(Qt::TopToolBarArea, toolbar_);
 
-    addCommand(nullptr, "dxBarButtonInfo", QStringLiteral("Реквизиты"), &TfrmData::dxBarButtonInfoClick)
+    addCommand(nullptr, "dxBarButtonInfo", QStringLiteral("Реквизиты"), &TfrmData::openOrganisationDetails)
         ->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
 
     QMenu* m = addSubMenu("dxBarSubItem5", QStringLiteral("Выходной файл"), QStyle::SP_DialogSaveButton)->menu();
-    addCommand(m, "dxBarButtonMakeXML", QStringLiteral("Сформировать выходной файл"), &TfrmData::OperationINOUT, 2);
+    addCommand(m, "dxBarButtonMakeXML", QStringLiteral("Сформировать выходной файл"), &TfrmData::runExchangeOperation, 2);
     addCommand(m, "dxBarButtonMakeXMLAndSend", QStringLiteral("Сформировать копию выходного файла и отправить на сервер"),
-               &TfrmData::OperationINOUT, 3)
+               &TfrmData::runExchangeOperation, 3)
         ->setVisible(false);
 
     m = addSubMenu("dxBarSubItem1", QStringLiteral("Сервис"), QStyle::SP_FileDialogContentsView)->menu();
     addCommand(m, "dxBarButtonMakeForMainInst", QStringLiteral("Сформировать данные для головной ОО"),
-               &TfrmData::OperationINOUT, 1);
+               &TfrmData::runExchangeOperation, 1);
     addCommand(m, "dxBarButtonLoadDataFil", QStringLiteral("Загрузить данные филиала"),
-               &TfrmData::dxBarButtonLoadDataFilClick);
+               &TfrmData::loadBranchData);
     m->addSeparator();
-    addCommand(m, "dxBarButton_MakeBackup", QStringLiteral("Создать резервную копию БД"), &TfrmData::OperationINOUT, 4);
+    addCommand(m, "dxBarButton_MakeBackup", QStringLiteral("Создать резервную копию БД"), &TfrmData::runExchangeOperation, 4);
     addCommand(m, "dxBarButtonLoadFromBackup", QStringLiteral("Восстановть резервную копию БД"),
-               &TfrmData::dxBarButtonLoadFromBackupClick);
+               &TfrmData::chooseAndRestoreBackup);
 
     QAction* printouts = addSubMenu("dxBarSubItem2", QStringLiteral("Печатные формы"), QStyle::SP_FileIcon);
     printouts->setIcon(printerIcon());
     m = printouts->menu();
-    addCommand(m, "dxBarButtonReport", QStringLiteral("Отчет 1-Трелон"), &TfrmData::dxBarButtonReportClick);
-    addCommand(m, "dxBarButtonReportDop", QStringLiteral("Отчет 1-Трелон (доп.)"), &TfrmData::dxBarButtonReportDopClick);
+    addCommand(m, "dxBarButtonReport", QStringLiteral("Отчет 1-Трелон"), &TfrmData::printReport);
+    addCommand(m, "dxBarButtonReportDop", QStringLiteral("Отчет 1-Трелон (доп.)"), &TfrmData::printAdditionalReport);
     m->addSeparator();
-    addCommand(m, "dxBarLargeButton2", QStringLiteral("Показатели самообследования "), &TfrmData::dxBarLargeButton2Click);
+    addCommand(m, "dxBarLargeButton2", QStringLiteral("Показатели самообследования "), &TfrmData::printSelfAssessment);
 
     m = addSubMenu("dxBarSubItem3", QStringLiteral("Контроль"), QStyle::SP_DialogApplyButton)->menu();
-    addCommand(m, "dxBarButtonControl", QStringLiteral("Протокол контроля"), &TfrmData::dxBarButtonControlClick);
+    addCommand(m, "dxBarButtonControl", QStringLiteral("Протокол контроля"), &TfrmData::runControl);
 
     m = addSubMenu("dxBarSubItem4", QStringLiteral("Справка"), QStyle::SP_DialogHelpButton)->menu();
-    addCommand(m, "dxBarButtonHelp", QStringLiteral("Содержание"), &TfrmData::dxBarButtonHelpClick);
-    addCommand(m, "dxBarButtonAbout", QStringLiteral("О Программе"), &TfrmData::dxBarButtonAboutClick);
+    addCommand(m, "dxBarButtonHelp", QStringLiteral("Содержание"), &TfrmData::openHelp);
+    addCommand(m, "dxBarButtonAbout", QStringLiteral("О Программе"), &TfrmData::showAbout);
     addCommand(m, "dxBarButtonCheckUpdate", QStringLiteral("Проверить наличие новой версии ПО"),
-               &TfrmData::dxBarButtonCheckUpdateClick);
+               &TfrmData::checkForUpdate);
 
-    addCommand(nullptr, "dxBarLargeButton9", QStringLiteral("Выйти"), &TfrmData::dxBarLargeButton9Click)
+    addCommand(nullptr, "dxBarLargeButton9", QStringLiteral("Выйти"), &TfrmData::exitProgram)
         ->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 }
 
 // ---------------------------------------------------------------------------
 // Showing, activation, tabs
 
-void TfrmData::FormShow() {
+void TfrmData::activateAndBuildTabs() {
     // Numbers are parsed and shown with "," whatever the system's settings.
     QLocale ru(QLocale::Russian, QLocale::Russia);
     ru.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -341,7 +331,7 @@ service::DatabaseHooks TfrmData::databaseHooks() {
     };
     h.reconnect = [this] {
         DbActivate();
-        msg::guarded([this] { cxPageControl1Change(); });
+        msg::guarded([this] { loadOpenSection(); });
     };
     return h;
 }
@@ -370,7 +360,7 @@ void TfrmData::DataGrid() {
     pages_->setCurrentIndex(0);
     switching_ = false;
     shown_ = true;
-    cxPageControl1Change();
+    loadOpenSection();
 }
 
 const SectionPlan* TfrmData::planOf(int s) const {
@@ -469,7 +459,7 @@ FigureTableView* TfrmData::makeGrid(FigureGrid* grid, const QString& name) {
     return view;
 }
 
-void TfrmData::cxPageControl1Change() { ws_->openSection(openSection()); }
+void TfrmData::loadOpenSection() { ws_->openSection(openSection()); }
 
 void TfrmData::addDesignedGrid(FigureTableView* view, int section, std::function<db::RecordSet*()> source) {
     designed_.push_back({view, section, std::move(source)});
@@ -584,7 +574,7 @@ bool TfrmData::eventFilter(QObject* o, QEvent* e) {
 // file, service, printout, control and update commands belong to their own
 // subsystems and are filled in there.
 
-void TfrmData::dxBarButtonInfoClick() {
+void TfrmData::openOrganisationDetails() {
     if (!CheckBrowse()) return;
     // The details window reconnects the database; on closing it activates
     // it again and the open section is reloaded.
@@ -592,10 +582,10 @@ void TfrmData::dxBarButtonInfoClick() {
     dlg::DetailsHooks hooks;
     hooks.typeDB = ws_->typeDB();
     hooks.dbActivate = [this] { DbActivate(); };
-    hooks.reloadSection = [this] { msg::guarded([this] { cxPageControl1Change(); }); };
+    hooks.reloadSection = [this] { msg::guarded([this] { loadOpenSection(); }); };
     msg::guarded([&] { dlg::openDetailsWindow(this, std::move(hooks)); });
 }
-void TfrmData::OperationINOUT() {
+void TfrmData::runExchangeOperation() {
     QObject* button = sender();
     const Organisation* o = ws_->selectedOrganisation();
     if (!o) {
@@ -630,51 +620,51 @@ void TfrmData::OperationINOUT() {
         a.makeBackup = [this](const QString& folder) { return service::MakeBackup(folder, databaseHooks()); };
         exchange::showShellTView(a, this);
     };
-    msg::guarded([&] { exchange::OperationINOUT(button, h); });
+    msg::guarded([&] { exchange::runExchangeOperation(button, h); });
 }
-void TfrmData::dxBarButtonLoadDataFilClick() {
+void TfrmData::loadBranchData() {
     const Organisation* o = ws_->selectedOrganisation();
     const qint64 head = o ? o->parentId : 0;
     msg::guarded([&] {
-        service::dxBarButtonLoadDataFilClick(this, {[this] { CheckBrowse(); }, head, [this] {
+        service::loadBranchData(this, {[this] { CheckBrowse(); }, head, [this] {
                                                         DbActivate();
-                                                        msg::guarded([this] { cxPageControl1Change(); });
+                                                        msg::guarded([this] { loadOpenSection(); });
                                                     }});
     });
 }
-void TfrmData::dxBarButtonLoadFromBackupClick() {
-    msg::guarded([&] { service::dxBarButtonLoadFromBackupClick(this, databaseHooks()); });
+void TfrmData::chooseAndRestoreBackup() {
+    msg::guarded([&] { service::chooseAndRestoreBackup(this, databaseHooks()); });
 }
-void TfrmData::dxBarButtonReportClick() {
+void TfrmData::printReport() {
     if (!CheckBrowse()) return;
     const Organisation* o = ws_->selectedOrganisation();
-    if (o) msg::guarded([&] { printouts::dxBarButtonReportClick(ws_->connection(), o->id, ws_->form(), this); });
+    if (o) msg::guarded([&] { printouts::printReport(ws_->connection(), o->id, ws_->form(), this); });
 }
-void TfrmData::dxBarButtonReportDopClick() {
+void TfrmData::printAdditionalReport() {
     if (!CheckBrowse()) return;
     const Organisation* o = ws_->selectedOrganisation();
-    if (o) msg::guarded([&] { printouts::dxBarButtonReportDopClick(ws_->connection(), o->id, ws_->form(), this); });
+    if (o) msg::guarded([&] { printouts::printAdditionalReport(ws_->connection(), o->id, ws_->form(), this); });
 }
-void TfrmData::dxBarLargeButton2Click() {
+void TfrmData::printSelfAssessment() {
     if (!CheckBrowse()) return;
     const Organisation* o = ws_->selectedOrganisation();
-    if (o) msg::guarded([&] { printouts::dxBarLargeButton2Click(ws_->connection(), o->id, o->ter, this); });
+    if (o) msg::guarded([&] { printouts::printSelfAssessment(ws_->connection(), o->id, o->ter, this); });
 }
-void TfrmData::dxBarButtonControlClick() {
+void TfrmData::runControl() {
     if (!CheckBrowse()) return;
     const Organisation* o = ws_->selectedOrganisation();
     if (!o) return;
-    msg::guarded([&] { protocolControl_->dxBarButtonControlClick(ws_->connection(), {o->id, o->parentId, ws_->form()}); });
+    msg::guarded([&] { protocolControl_->runControl(ws_->connection(), {o->id, o->parentId, ws_->form()}); });
 }
-void TfrmData::dxBarButtonHelpClick() {
+void TfrmData::openHelp() {
     if (CheckBrowse()) dlg::openHelp();
 }
-void TfrmData::dxBarButtonAboutClick() {
+void TfrmData::showAbout() {
     if (CheckBrowse()) dlg::showAboutBox(this);
 }
-void TfrmData::dxBarButtonCheckUpdateClick() {
+void TfrmData::checkForUpdate() {
     if (CheckBrowse()) msg::guarded([this] { exchange::checkForUpdate(this); });
 }
-void TfrmData::dxBarLargeButton9Click() { dlg::exitProgram(this); }
+void TfrmData::exitProgram() { dlg::exitProgram(this); }
 
 }  // namespace trelon::ws

@@ -2,6 +2,7 @@
 // The data-entry window: toolbar, organisation chooser, information line,
 // one tab per section, the protocol panel. Holds the working context.
 #include "workspace/core/controller.h"
+#include "workspace/designed/ui/designedhost.h"
 #include "exchange/service/backup.h"
 #include "workspace/ui/figureview.h"
 
@@ -27,22 +28,19 @@ namespace trelon::ws {
 class LazyTabs;
 class OrgChooser;
 
-// The heading panel of a tab: a sunken frame as tall as the labels put into
-// its layout, with the same margins on every tab, generated or designed.
-QFrame* headingPanel(QWidget* parent, const QString& objectName = QString());
-
-class TfrmData : public QMainWindow {
+class TfrmData : public QMainWindow, public designed::DesignedHost {
     Q_OBJECT
 public:
     explicit TfrmData(QWidget* parent = nullptr);
     TfrmData(std::unique_ptr<Workspace> workspace, QWidget* parent = nullptr);
     ~TfrmData() override;
 
-    // Creates the window, runs FormShow and shows it maximised. A failure
-    // while the tabs are built or the first section loads throws db::Error.
+    // Creates the window, runs activateAndBuildTabs and shows it maximised. A
+    // failure while the tabs are built or the first section loads throws db::Error.
     static TfrmData* createAndShow();
 
-    Workspace& workspace() { return *ws_; }
+    Workspace& workspace() override { return *ws_; }
+    QWidget* hostWidget() override { return this; }
     QTabWidget* pages() const;
     QAction* action(const QString& name) const;
     // The grid of a built section; its tab is built first if it was not yet.
@@ -61,41 +59,40 @@ public:
     QString TemplateCode() const { return trelon::TemplateCode; }
     int TypeDB() const { return ws_->typeDB(); }
     int CurrentVO() const { return ws_->currentVO(); }
-    int openSection() const;
+    int openSection() const override;
 
     // A grid of a designed tab: it shows source() after every load of its
     // section (nothing otherwise), and is posted and committed like the built
     // grids. The window owns neither the view nor the grid.
-    void addDesignedGrid(FigureTableView* view, int section, std::function<db::RecordSet*()> source);
+    void addDesignedGrid(FigureTableView* view, int section, std::function<db::RecordSet*()> source) override;
 
-    // FormShow: context, activation, menu by the kind of database, tabs,
-    // first section.
-    void FormShow();
+    // Context, activation, menu by the kind of database, tabs, first section.
+    void activateAndBuildTabs();
     // DbActivate: reconnects and re-reads the kind of database and the list.
     bool DbActivate();
     // Posts the pending edits behind the open tab; false when a post was refused.
-    bool CheckBrowse();
+    bool CheckBrowse() override;
 
 public slots:
     // Reloads the open tab for the current context.
-    void cxPageControl1Change();
+    void loadOpenSection();
     // The designed tabs' sub-page controls and form-of-study choosers.
-    void openSubPage(int section, int page);
-    void chooseFormOfStudy(int section, int item);
+    void openSubPage(int section, int page) override;
+    void chooseFormOfStudy(int section, int item) override;
 
     // Toolbar commands; later subsystems fill their bodies.
-    void dxBarButtonInfoClick();
-    void OperationINOUT();
-    void dxBarButtonLoadDataFilClick();
-    void dxBarButtonLoadFromBackupClick();
-    void dxBarButtonReportClick();
-    void dxBarButtonReportDopClick();
-    void dxBarLargeButton2Click();
-    void dxBarButtonControlClick();
-    void dxBarButtonHelpClick();
-    void dxBarButtonAboutClick();
-    void dxBarButtonCheckUpdateClick();
-    void dxBarLargeButton9Click();
+    void openOrganisationDetails();
+    void runExchangeOperation();
+    void loadBranchData();
+    void chooseAndRestoreBackup();
+    void printReport();
+    void printAdditionalReport();
+    void printSelfAssessment();
+    void runControl();
+    void openHelp();
+    void showAbout();
+    void checkForUpdate();
+    void exitProgram();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -1,28 +1,29 @@
 #include "workspace/designed/ui/designedtabs.h"
 
-#include "workspace/designed/core/designedgrids.h"
 #include "app/dm.h"
-#include "workspace/ui/frmdata.h"
-#include "workspace/ui/lazytabs.h"
 #include "platform/messages.h"
-#include "workspace/core/numericentry.h"
+#include "workspace/designed/core/designedgrids.h"
+#include "workspace/designed/ui/designedhost.h"
+#include "workspace/designed/ui/ellipsisdelegate.h"
+#include "workspace/designed/ui/footerbar.h"
+#include "workspace/designed/ui/listmodel.h"
+#include "workspace/designed/ui/listview.h"
+#include "workspace/designed/ui/rowsorwidths.h"
 #include "workspace/pickers/ui/pickerdialog.h"
+#include "workspace/ui/figureview.h"
+#include "workspace/ui/headingpanel.h"
+#include "workspace/ui/lazytabs.h"
 
-#include <QAbstractTableModel>
-#include <QApplication>
-#include <QMouseEvent>
-#include <QStyleOptionButton>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -34,11 +35,6 @@
 namespace trelon::ws::designed {
 
 namespace {
-
-PickerLauncher& launcher() {
-    static PickerLauncher l;
-    return l;
-}
 
 using msg::guarded;
 
@@ -54,270 +50,36 @@ QLabel* label(QWidget* parent, const QString& text, Qt::Alignment align, bool bo
     return l;
 }
 
-// Calls `f` whenever the grid's rows or its column widths change.
-template <class F>
-void onRowsOrWidths(FigureTableView* view, QObject* receiver, F f) {
-    QAbstractItemModel* m = view->model();
-    QObject::connect(m, &QAbstractItemModel::modelReset, receiver, f);
-    QObject::connect(m, &QAbstractItemModel::rowsInserted, receiver, f);
-    QObject::connect(m, &QAbstractItemModel::rowsRemoved, receiver, f);
-    QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, receiver, f);
-}
-
-// The "Итого" row under a breakdown grid, aligned with its columns.
-class FooterBar : public QWidget {
-public:
-    FooterBar(FigureTableView* view, const DesignedGrid* def, QWidget* parent)
-        : QWidget(parent), view_(view), def_(def) {
-        setObjectName(def->grid.objectName + QStringLiteral("_Footer"));
-        setFixedHeight(fontMetrics().height() + 8);
-        auto update = [this] { this->update(); };
-        onRowsOrWidths(view, this, update);
-        connect(view->model(), &QAbstractItemModel::dataChanged, this, update);
-        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, update);
-    }
-    std::vector<QString> texts() const {
-        const auto* m = qobject_cast<FigureTableModel*>(view_->model());
-        return footerValues(*def_, m ? m->grid()->recordSet() : nullptr);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), palette().button());
-        const std::vector<QString> t = texts();
-        const int frozen = def_->grid.frozenColumns;
-        const int origin = view_->verticalHeader()->isVisible() ? view_->verticalHeader()->width() : 0;
-        int frozenWidth = 0;
-        for (int c = 0; c < frozen; ++c) frozenWidth += view_->columnWidth(c);
-        for (int c = 0; c < int(t.size()); ++c) {
-            const int w = view_->columnWidth(c);
-            int x = view_->horizontalHeader()->sectionViewportPosition(c);
-            if (c < frozen) {
-                x = 0;
-                for (int k = 0; k < c; ++k) x += view_->columnWidth(k);
-            } else if (x + w <= frozenWidth) {
-                continue;  // under the frozen columns
-            }
-            const QRect cell(origin + view_->frameWidth() + x, 0, w, height());
-            p.save();
-            if (c >= frozen) p.setClipRect(QRect(origin + view_->frameWidth() + frozenWidth, 0, width(), height()));
-            p.setPen(palette().mid().color());
-            p.drawRect(cell.adjusted(0, 0, -1, -1));
-            p.setPen(palette().text().color());
-            p.drawText(cell.adjusted(3, 0, -3, 0),
-                       int(c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, t[size_t(c)]);
-            p.restore();
-        }
-    }
-
-private:
-    FigureTableView* view_;
-    const DesignedGrid* def_;
-};
-
-// The first column of a breakdown grid: its text, and an ellipsis button
-// at the right edge that opens the row commands.
-class EllipsisDelegate : public FigureDelegate {
-public:
-    EllipsisDelegate(std::function<void(const QModelIndex&, QPoint)> pressed, QObject* parent)
-        : FigureDelegate(parent), pressed_(std::move(pressed)) {}
-    static QRect button(const QRect& cell) { return QRect(cell.right() - 17, cell.top() + 1, 17, cell.height() - 2); }
-    // The text's width and the button's beside it.
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return FigureDelegate::sizeHint(option, index) + QSize(18, 0);
-    }
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyleOptionViewItem opt(option);
-        opt.rect.setRight(opt.rect.right() - 18);
-        FigureDelegate::paint(p, opt, index);
-        QStyleOptionButton b;
-        b.rect = button(option.rect);
-        b.text = QStringLiteral("…");
-        b.state = QStyle::State_Enabled | QStyle::State_Raised;
-        const QWidget* w = option.widget;
-        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &b, p, w);
-    }
-    bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override {
-        if (e->type() == QEvent::MouseButtonPress) {
-            auto* m = static_cast<QMouseEvent*>(e);
-            if (m->button() == Qt::LeftButton && button(option.rect).contains(m->position().toPoint())) {
-                pressed_(index, m->globalPosition().toPoint());
-                return true;
-            }
-        }
-        return FigureDelegate::editorEvent(e, model, option, index);
-    }
-
-private:
-    std::function<void(const QModelIndex&, QPoint)> pressed_;
-};
-
-// A list grid of the list sections: text, yes/no and whole-number columns
-// of one record set, edited in place; rows come and go by the buttons only.
-struct ListColumn {
-    QString field;
-    QString title;
-    enum Kind { Text, Check, Figure } kind = Text;
-    int width = 100;
-};
-
-class ListModel : public QAbstractTableModel {
-public:
-    ListModel(std::function<db::RecordSet*()> source, std::vector<ListColumn> cols, QObject* parent)
-        : QAbstractTableModel(parent), source_(std::move(source)), cols_(std::move(cols)) {}
-    const std::vector<ListColumn>& columns() const { return cols_; }
-    db::RecordSet* set() const {
-        db::RecordSet* rs = source_();
-        return rs && rs->isOpen() ? rs : nullptr;
-    }
-    void reset() {
-        beginResetModel();
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() || !set() ? 0 : set()->rowCount(); }
-    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(cols_.size()); }
-    QVariant headerData(int s, Qt::Orientation o, int role) const override {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && s >= 0 && s < int(cols_.size())) return cols_[size_t(s)].title;
-        return QAbstractTableModel::headerData(s, o, role);
-    }
-    QVariant data(const QModelIndex& i, int role) const override {
-        db::RecordSet* rs = set();
-        if (!rs || !i.isValid()) return {};
-        const ListColumn& c = cols_[size_t(i.column())];
-        const QVariant v = rs->value(i.row(), c.field);
-        if (c.kind == ListColumn::Check) {
-            if (role == Qt::CheckStateRole) return v.toInt() != 0 ? Qt::Checked : Qt::Unchecked;
-            return {};
-        }
-        if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            return c.kind == ListColumn::Figure ? QVariant(formatValue(v, QString())) : QVariant(v.toString());
-        }
-        if (role == Qt::TextAlignmentRole && c.kind == ListColumn::Figure) return int(Qt::AlignRight | Qt::AlignVCenter);
-        if (role == Qt::ToolTipRole && c.kind == ListColumn::Text) return v.toString();
-        return {};
-    }
-    Qt::ItemFlags flags(const QModelIndex& i) const override {
-        if (!i.isValid() || !set()) return Qt::NoItemFlags;
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        return cols_[size_t(i.column())].kind == ListColumn::Check ? f | Qt::ItemIsUserCheckable : f | Qt::ItemIsEditable;
-    }
-    bool setData(const QModelIndex& i, const QVariant& value, int role) override {
-        db::RecordSet* rs = set();
-        if (!rs || !i.isValid()) return false;
-        const ListColumn& c = cols_[size_t(i.column())];
-        try {
-            rs->setCurrent(i.row());
-            if (c.kind == ListColumn::Check) {
-                if (role != Qt::CheckStateRole) return false;
-                rs->setValue(c.field, value.toInt() == Qt::Checked ? 1 : 0);
-            } else if (role == Qt::EditRole) {
-                const QString text = value.toString();
-                if (c.kind == ListColumn::Figure) {
-                    const EntryOutcome out = numericEntry(text, true, QString());
-                    if (out.kind != EntryOutcome::Store) {
-                        report(out.kind == EntryOutcome::ConversionError, out.message);
-                        return false;
-                    }
-                    rs->setValue(c.field, out.value);
-                } else {
-                    rs->setValue(c.field, text.isEmpty() ? QVariant() : QVariant(text));
-                }
-            } else {
-                return false;
-            }
-        } catch (const db::Error& e) {
-            // A refused post of the row left before: drop that edit, say why.
-            rs->cancel();
-            report(true, e.text());
-            reset();
-            return false;
-        }
-        try {
-            // Stored at once, so that no edit waits for a post of another section.
-            rs->post();
-        } catch (const db::Error& e) {
-            rs->cancel();
-            report(true, e.text());
-            reset();
-            return false;
-        }
-        emit dataChanged(i.siblingAtColumn(0), i.siblingAtColumn(columnCount() - 1));
-        return true;
-    }
-
-private:
-    void report(bool standard, const QString& text) {
-        // Shown after the edit has returned.
-        QTimer::singleShot(0, [standard, text] { standard ? msg::standardError(text) : msg::error(text); });
-    }
-    std::function<db::RecordSet*()> source_;
-    std::vector<ListColumn> cols_;
-};
-
-// A list grid: like the figure grids, Enter moves on and an open editor's
-// text is stored on request.
-using ListView = EntryTableView;
-
-ListView* listView(QWidget* parent, const QString& name, ListModel* model, bool rowNumbers) {
-    auto* v = new ListView(parent);
-    v->setObjectName(name);
-    v->setModel(model);
-    v->verticalHeader()->setDefaultSectionSize(2 * v->fontMetrics().height() + 6);
-    QStringList titles;
-    std::vector<int> widths;
-    for (const ListColumn& c : model->columns()) {
-        titles << c.title;
-        widths.push_back(c.width);
-    }
-    v->setTitles(titles, widths);
-    if (!rowNumbers) {
-        // A row indicator without numbers.
-        v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        v->verticalHeader()->setFixedWidth(14);
-    }
-    v->setWordWrap(true);
-    v->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                       QAbstractItemView::EditKeyPressed);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    return v;
-}
-
 // Everything the designed sheets of one window hold.
 class DesignedTabs : public QObject {
 public:
-    explicit DesignedTabs(TfrmData& w) : QObject(&w), w_(w) {
+    explicit DesignedTabs(DesignedHost& w) : QObject(w.hostWidget()), w_(w) {
         setObjectName(QStringLiteral("DesignedTabs"));
-        menu_ = new QMenu(&w);
+        menu_ = new QMenu(w.hostWidget());
         menu_->setObjectName(QStringLiteral("EditButtonPopup"));
         auto* add = menu_->addAction(QStringLiteral("Добавить запись"));
         add->setObjectName(QStringLiteral("AddNewRec"));
-        add->setIcon(w.style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+        add->setIcon(w.hostWidget()->style()->standardIcon(QStyle::SP_FileDialogNewFolder));
         auto* del = menu_->addAction(QStringLiteral("Удалить запись"));
         del->setObjectName(QStringLiteral("DelRec"));
-        del->setIcon(w.style()->standardIcon(QStyle::SP_TrashIcon));
-        connect(add, &QAction::triggered, this, [this] { guarded([this] { AddNewRecClick(); }); });
-        connect(del, &QAction::triggered, this, [this] { guarded([this] { DelRecClick(); }); });
+        del->setIcon(w.hostWidget()->style()->standardIcon(QStyle::SP_TrashIcon));
+        connect(add, &QAction::triggered, this, [this] { guarded([this] { addBreakdownRows(); }); });
+        connect(del, &QAction::triggered, this, [this] { guarded([this] { deleteCurrentBreakdownRow(); }); });
         // After every load of the window the list grids show their sets anew.
-        auto previous = w.workspace().loaded;
-        w.workspace().loaded = [this, previous] {
-            if (previous) previous();
+        connect(&w.workspace(), &Workspace::loaded, this, [this] {
             // A reconnect reopens the branch list with branches: show the open sub-page's kind again.
             if (filPages_ && filPages_->currentIndex() != 0 && ws().loadedPlan().section == 2) {
                 if (db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL)) guarded([&] { showListFil(*rs, filPages_->currentIndex()); });
             }
             for (auto* m : lists_) m->reset();
-        };
-        auto commit = w.workspace().commitEditors;
-        w.workspace().commitEditors = [this, commit] {
-            if (commit) commit();
+        });
+        connect(&w.workspace(), &Workspace::commitEditorsRequested, this, [this] {
             for (auto* v : listViews_) v->commitActiveEditor();
-        };
+        }, Qt::DirectConnection);
     }
 
-    static DesignedTabs& of(TfrmData& w) {
-        if (auto* d = w.findChild<DesignedTabs*>(QStringLiteral("DesignedTabs"), Qt::FindDirectChildrenOnly)) return *d;
+    static DesignedTabs& of(DesignedHost& w) {
+        if (auto* d = w.hostWidget()->findChild<DesignedTabs*>(QStringLiteral("DesignedTabs"), Qt::FindDirectChildrenOnly)) return *d;
         return *new DesignedTabs(w);
     }
 
@@ -500,7 +262,7 @@ private:
         listViews_.push_back(v);
         connect(qApp, &QApplication::focusChanged, v, [this, v](QWidget* old, QWidget* now) {
             const auto inside = [v](QWidget* x) { return x && (x == v || v->isAncestorOf(x)); };
-            if (inside(old) && !inside(now)) QTimer::singleShot(0, &w_, [this] { w_.CheckBrowse(); });
+            if (inside(old) && !inside(now)) QTimer::singleShot(0, w_.hostWidget(), [this] { w_.CheckBrowse(); });
         });
         return v;
     }
@@ -509,6 +271,13 @@ private:
         auto* m = new ListModel(std::move(source), std::move(cols), this);
         lists_.push_back(m);
         return m;
+    }
+
+    // A list grid takes the set's current row as its own: the row just
+    // added is the one the next command works on.
+    static void showCurrentRow(QTableView* v, db::RecordSet* rs) {
+        if (v && rs && rs->isOpen() && rs->current() >= 0 && rs->current() < v->model()->rowCount())
+            v->setCurrentIndex(v->model()->index(rs->current(), 0));
     }
 
     // The panel with "Добавить" and "Удалить" of a list section.
@@ -581,22 +350,27 @@ private:
             fil->reset();
             rep->reset();
         });
-        connect(add, &QPushButton::clicked, this, [this, pc, fil, rep] {
-            guarded([&] {
-                if (db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL)) addListFil(*rs, pc->currentIndex(), headOrganisation());
+        // Both grids show the one list: each follows what a command does to it.
+        const auto followBoth = [fil, rep](const std::function<void()>& command) {
+            fil->follow([&] { rep->follow(command); });
+        };
+        connect(add, &QPushButton::clicked, this, [this, pc, followBoth] {
+            followBoth([&] {
+                guarded([&] {
+                    if (db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL)) addListFil(*rs, pc->currentIndex(), headOrganisation());
+                });
             });
-            fil->reset();
-            rep->reset();
+            showCurrentRow(qobject_cast<QTableView*>(pc->currentWidget()), dmSet(&TDM::T_LIST_FIL));
         });
-        connect(del, &QPushButton::clicked, this, [pc, fil, rep] {
-            guarded([pc] {
-                auto* v = qobject_cast<QTableView*>(pc->currentWidget());
-                db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL);
-                if (rs && v && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
-                askAndDelete(rs, v && v->indexWidget(v->currentIndex()));
+        connect(del, &QPushButton::clicked, this, [pc, followBoth] {
+            followBoth([&] {
+                guarded([pc] {
+                    auto* v = qobject_cast<QTableView*>(pc->currentWidget());
+                    db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL);
+                    if (rs && v && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
+                    askAndDelete(rs, v && v->indexWidget(v->currentIndex()));
+                });
             });
-            fil->reset();
-            rep->reset();
         });
     }
 
@@ -629,19 +403,22 @@ private:
                 if (rs && rs->isOpen() && rs->isEditing()) rs->post();
             });
         });
-        connect(add, &QPushButton::clicked, this, [this, pc, m] {
-            guarded([&] {
-                if (db::RecordSet* rs = dmSet(&TDM::T_LIST_UCH)) addFounder(*rs, pc->currentIndex(), headOrganisation());
+        connect(add, &QPushButton::clicked, this, [this, pc, v, m] {
+            m->follow([&] {
+                guarded([&] {
+                    if (db::RecordSet* rs = dmSet(&TDM::T_LIST_UCH)) addFounder(*rs, pc->currentIndex(), headOrganisation());
+                });
             });
-            m->reset();
+            showCurrentRow(v, dmSet(&TDM::T_LIST_UCH));
         });
         connect(del, &QPushButton::clicked, this, [v, m] {
-            guarded([v] {
-                db::RecordSet* rs = dmSet(&TDM::T_LIST_UCH);
-                if (rs && rs->isOpen() && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
-                askAndDelete(rs, v->indexWidget(v->currentIndex()));
+            m->follow([&] {
+                guarded([v] {
+                    db::RecordSet* rs = dmSet(&TDM::T_LIST_UCH);
+                    if (rs && rs->isOpen() && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
+                    askAndDelete(rs, v->indexWidget(v->currentIndex()));
+                });
             });
-            m->reset();
         });
     }
 
@@ -731,23 +508,26 @@ private:
         connect(pc, &QTabWidget::currentChanged, this, [this](int i) { w_.openSubPage(44, i); });
         lay->addWidget(pc, 1);
 
-        connect(add, &QPushButton::clicked, this, [this, pc, m] {
-            guarded([&] {
-                // The row belongs to the organisation the programmes were loaded for.
-                db::RecordSet* rs = ws().dataset(Dataset::PovKval);
-                if (rs && ws().loadedPlan().section == 44)
-                    addProgramme(*rs, pc->currentIndex(), ws().loadedOrganisation(), kFormId);
+        connect(add, &QPushButton::clicked, this, [this, pc, v, m] {
+            m->follow([&] {
+                guarded([&] {
+                    // The row belongs to the organisation the programmes were loaded for.
+                    db::RecordSet* rs = ws().dataset(Dataset::PovKval);
+                    if (rs && ws().loadedPlan().section == 44)
+                        addProgramme(*rs, pc->currentIndex(), ws().loadedOrganisation(), kFormId);
+                });
             });
-            m->reset();
+            showCurrentRow(v, m->set());
         });
         connect(del, &QPushButton::clicked, this, [this, v, m] {
             bool deleted = false;
-            guarded([&] {
-                db::RecordSet* rs = ws().loadedPlan().section == 44 ? ws().dataset(Dataset::PovKval) : nullptr;
-                if (rs && rs->isOpen() && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
-                deleted = askAndDelete(rs, v->indexWidget(v->currentIndex()));
+            m->follow([&] {
+                guarded([&] {
+                    db::RecordSet* rs = ws().loadedPlan().section == 44 ? ws().dataset(Dataset::PovKval) : nullptr;
+                    if (rs && rs->isOpen() && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
+                    deleted = askAndDelete(rs, v->indexWidget(v->currentIndex()));
+                });
             });
-            m->reset();
             // The total row follows the programmes at once.
             if (deleted) w_.CheckBrowse();
         });
@@ -761,7 +541,7 @@ private:
         return it == breakdownViews_.end() ? nullptr : it->second;
     }
 
-    void AddNewRecClick() {
+    void addBreakdownRows() {
         const int tag = w_.openSection();
         const Picker p = addBreakdownPicker(tag, ws().carriedOver());
         if (p == Picker::None) return;
@@ -770,17 +550,17 @@ private:
         FigureTableView* view = loadedBreakdown();
         if (loaded.section != tag || !view || !rows || !rows->isOpen()) return;
         auto shown = [view] { view->figureModel()->attach(); };
-        if (launcher()) {
-            launcher()(&w_, p, tag, loaded.subPage);
+        if (const PickerLauncher& launch = pickerLauncher().get()) {
+            launch(w_.hostWidget(), p, tag, loaded.subPage);
         } else {
             // The picker appends the chosen entries to the breakdown rows of the loaded sub-page.
-            pickers::showPicker(&w_, DM->DBConn(), tag, loaded.subPage,
+            pickers::showPicker(w_.hostWidget(), DM->DBConn(), tag, loaded.subPage,
                                 {ws().loadedOrganisation(), kFormId, loaded.vo}, *rows, shown);
         }
         shown();
     }
 
-    void DelRecClick() {
+    void deleteCurrentBreakdownRow() {
         const int tag = w_.openSection();
         FigureTableView* view = loadedBreakdown();
         db::RecordSet* rs = view ? ws().dataset(Dataset::DataR) : nullptr;
@@ -789,7 +569,7 @@ private:
         if (deleteBreakdownRow(rs, tag, ws().carriedOver(), editorOpen)) view->figureModel()->attach();
     }
 
-    TfrmData& w_;
+    DesignedHost& w_;
     QMenu* menu_ = nullptr;
     std::map<std::pair<int, int>, FigureTableView*> breakdownViews_;  // by section and sub-page
     std::vector<std::unique_ptr<FigureGrid>> grids_;
@@ -800,12 +580,11 @@ private:
 
 }  // namespace
 
-void fillDesignedPage(TfrmData& w, QWidget* page, int section) { DesignedTabs::of(w).fill(page, section); }
+void fillDesignedPage(DesignedHost& w, QWidget* page, int section) { DesignedTabs::of(w).fill(page, section); }
 
-PickerLauncher setPickerLauncher(PickerLauncher l) {
-    PickerLauncher previous = std::move(launcher());
-    launcher() = std::move(l);
-    return previous;
+Seam<PickerLauncher>& pickerLauncher() {
+    static Seam<PickerLauncher> l;
+    return l;
 }
 
 }  // namespace trelon::ws::designed

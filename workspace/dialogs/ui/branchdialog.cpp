@@ -98,7 +98,7 @@ BranchNameDialog* showFirstStartDialog(FirstStartHooks hooks) {
     }
     if (!hooks.openMainWindow) {
         hooks.openMainWindow = [] {
-            const auto& open = windowFactory().mainWindow;
+            const auto& open = windowFactory().get().mainWindow;
             return open && open();
         };
     }

@@ -11,21 +11,13 @@
 
 namespace trelon::dlg {
 
-namespace {
-UrlOpener& opener() {
-    static UrlOpener o;
+Seam<UrlOpener>& urlOpener() {
+    static Seam<UrlOpener> o;
     return o;
-}
-}  // namespace
-
-UrlOpener setUrlOpener(UrlOpener o) {
-    UrlOpener old = std::move(opener());
-    opener() = std::move(o);
-    return old;
 }
 
 bool openUrl(const QUrl& url) {
-    if (opener()) return opener()(url);
+    if (const UrlOpener& o = urlOpener().get()) return o(url);
     return QDesktopServices::openUrl(url);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The main window's commands that live here: organisation details, about
 // box, help and exit. The main window calls them after posting its edits.
+#include "platform/seam.h"
+
 #include <QUrl>
 
 #include <functional>
@@ -14,8 +16,8 @@ class TfrmLogo;
 
 // Links and files open with the desktop's default action, never via a shell.
 using UrlOpener = std::function<bool(const QUrl&)>;
-// Replaces the opener (tests); an empty one restores the desktop's. Returns the previous.
-UrlOpener setUrlOpener(UrlOpener opener);
+// Tests replace the opener; empty: the desktop's.
+Seam<UrlOpener>& urlOpener();
 bool openUrl(const QUrl& url);
 
 // What the details window runs when it closes: the main window's database

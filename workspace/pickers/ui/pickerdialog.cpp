@@ -1,9 +1,9 @@
 #include "workspace/pickers/ui/pickerdialog.h"
 
-#include "workspace/core/headerlayout.h"
 #include "platform/messages.h"
+#include "workspace/pickers/ui/classifiermodel.h"
+#include "workspace/pickers/ui/markerheader.h"
 
-#include <QAbstractTableModel>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,12 +11,10 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
-#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -29,92 +27,6 @@ namespace {
 using msg::guarded;
 
 }  // namespace
-
-// The list of the picker as the grid shows it.
-class ClassifierModel : public QAbstractTableModel {
-public:
-    ClassifierModel(Picker& p, QObject* parent) : QAbstractTableModel(parent), p_(p) {}
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : p_.list().rowCount(); }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(p_.def().columns.size());
-    }
-    QVariant data(const QModelIndex& i, int role) const override {
-        // A text cut at the column's edge reads whole in its tool tip.
-        if (!i.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
-        return p_.list().at(i.row()).text(p_.def().columns[size_t(i.column())].field);
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        if (o == Qt::Vertical) {
-            // The row indicator: a marker on the current row only.
-            if (role == Qt::DisplayRole) return section == current_ ? QStringLiteral("▸") : QString();
-            return {};
-        }
-        if (section < 0 || section >= columnCount()) return {};
-        const PickerColumn& col = p_.def().columns[size_t(section)];
-        if (role == Qt::DisplayRole) return ws::screenTitle(col.title);
-        if (role == Qt::TextAlignmentRole)
-            return int(col.field == SortField::Name ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-        return {};
-    }
-    Qt::ItemFlags flags(const QModelIndex& i) const override {
-        return i.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-    }
-    void reset() {
-        beginResetModel();
-        current_ = -1;
-        endResetModel();
-    }
-    void setCurrentRow(int row) {
-        const int was = current_;
-        current_ = row;
-        for (int r : {was, row}) {
-            if (r >= 0 && r < rowCount()) emit headerDataChanged(Qt::Vertical, r, r);
-        }
-    }
-
-private:
-    Picker& p_;
-    int current_ = -1;
-};
-
-// Column titles that wrap and show each column's own sort marker.
-class MarkerHeader : public QHeaderView {
-public:
-    MarkerHeader(const Picker& p, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), p_(p) {
-        setSectionsClickable(true);
-        setHighlightSections(false);
-    }
-    QSize sizeHint() const override {
-        QSize s = QHeaderView::sizeHint();
-        s.setHeight(fontMetrics().height() * 3 + 10);
-        return s;
-    }
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
-        if (!rect.isValid()) return;
-        QStyleOptionHeader opt;
-        initStyleOption(&opt);
-        opt.rect = rect;
-        opt.section = logical;
-        opt.text = model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
-        opt.textAlignment =
-            Qt::Alignment(model()->headerData(logical, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) |
-            Qt::Alignment(Qt::TextWordWrap);
-        opt.sortIndicator = p_.markers().marker(logical) == SortMarkers::Up ? QStyleOptionHeader::SortUp
-                                                                             : QStyleOptionHeader::SortDown;
-        opt.position = count() == 1 ? QStyleOptionHeader::OnlyOneSection
-                       : visualIndex(logical) == 0 ? QStyleOptionHeader::Beginning
-                       : visualIndex(logical) == count() - 1 ? QStyleOptionHeader::End
-                                                              : QStyleOptionHeader::Middle;
-        painter->save();
-        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
-        painter->restore();
-    }
-
-private:
-    const Picker& p_;
-};
 
 PickerDialog::PickerDialog(db::Connection& c, const PickerDef& def, const FigureKey& key, db::RecordSet& target,
                            QWidget* parent)
