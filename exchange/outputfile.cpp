@@ -293,17 +293,17 @@ void writeSections(Out& out, qint64 id, const Layout& layout, const FigureRows& 
         const RowKey& k = r->key;
         return std::tie(k.section, k.vo, k.row, k.dic, k.rowid);
     };
-    std::sort(figures.begin(), figures.end(), [&](auto* a, auto* b) { return order(a) < order(b); });
+    std::sort(figures.begin(), figures.end(), [&](auto* p, auto* q) { return order(p) < order(q); });
 
     std::vector<const ProgrammeRow*> programmes;
     for (const ProgrammeRow& r : rows.programmes)
         if (r.key.section == ProgrammeSection) programmes.push_back(&r);
-    std::sort(programmes.begin(), programmes.end(), [](const ProgrammeRow* a, const ProgrammeRow* b) {
-        const RowKey &x = a->key, &y = b->key;
+    std::sort(programmes.begin(), programmes.end(), [](const ProgrammeRow* p, const ProgrammeRow* q) {
+        const RowKey &x = p->key, &y = q->key;
         if (std::tie(x.vo, x.row, x.dic) != std::tie(y.vo, y.row, y.dic))
             return std::tie(x.vo, x.row, x.dic) < std::tie(y.vo, y.row, y.dic);
-        if (const int c = compareProgrammeText(a->kod, b->kod)) return c < 0;
-        if (const int c = compareProgrammeText(a->name, b->name)) return c < 0;
+        if (const int c = compareProgrammeText(p->kod, q->kod)) return c < 0;
+        if (const int c = compareProgrammeText(p->name, q->name)) return c < 0;
         return x.rowid < y.rowid;
     });
 

@@ -225,7 +225,7 @@ QString withFile(const QString& text, const QString& path) {
 
 bool onlyBlanks(const char* tail) {
     for (; tail && *tail; ++tail) {
-        if (!isspace((unsigned char)*tail) && *tail != ';') return false;
+        if (!isspace(static_cast<unsigned char>(*tail)) && *tail != ';') return false;
     }
     return true;
 }
@@ -287,8 +287,8 @@ QByteArray pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, in
     using Digest = std::array<unsigned char, SHA_DIGEST_LENGTH>;
     // Block n of the output (from 1).
     const auto outputBlock = [&](quint32 n) {
-        const unsigned char index[4] = {(unsigned char)(n >> 24), (unsigned char)(n >> 16), (unsigned char)(n >> 8),
-                                        (unsigned char)n};
+        const unsigned char index[4] = {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
+                                        static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
         Digest u, t;
         SHA_CTX c = inner;
         SHA1_Update(&c, salt.constData(), size_t(salt.size()));
@@ -302,15 +302,15 @@ QByteArray pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, in
         unsigned char block[SHA_CBLOCK] = {};
         block[SHA_DIGEST_LENGTH] = 0x80;
         const unsigned bits = (SHA_CBLOCK + SHA_DIGEST_LENGTH) * 8;
-        block[SHA_CBLOCK - 2] = (unsigned char)(bits >> 8);
-        block[SHA_CBLOCK - 1] = (unsigned char)bits;
+        block[SHA_CBLOCK - 2] = static_cast<unsigned char>(bits >> 8);
+        block[SHA_CBLOCK - 1] = static_cast<unsigned char>(bits);
         const auto hash = [&](const SHA_CTX& start) {
             std::memcpy(block, u.data(), u.size());
             SHA_CTX h = start;
             SHA1_Transform(&h, block);
             const SHA_LONG words[5] = {h.h0, h.h1, h.h2, h.h3, h.h4};
             for (int i = 0; i < 5; ++i) {
-                for (int b = 0; b < 4; ++b) u[size_t(4 * i + b)] = (unsigned char)(words[i] >> (24 - 8 * b));
+                for (int b = 0; b < 4; ++b) u[size_t(4 * i + b)] = static_cast<unsigned char>(words[i] >> (24 - 8 * b));
             }
         };
         for (int i = 1; i < iterations; ++i) {

@@ -169,18 +169,18 @@ std::optional<double> parseDecimal(std::string_view text, bool allowDot) {
     size_t i = 0;
     if (s[i] == '+' || s[i] == '-') ++i;
     size_t digits = 0;
-    while (i < n && std::isdigit((unsigned char)s[i])) { ++i; ++digits; }
+    while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) { ++i; ++digits; }
     if (i < n && (s[i] == ',' || (allowDot && s[i] == '.'))) {
         s[i] = '.';
         ++i;
-        while (i < n && std::isdigit((unsigned char)s[i])) { ++i; ++digits; }
+        while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) { ++i; ++digits; }
     }
     if (digits == 0) return std::nullopt;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
         size_t ed = 0;
-        while (i < n && std::isdigit((unsigned char)s[i])) { ++i; ++ed; }
+        while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) { ++i; ++ed; }
         if (ed == 0) return std::nullopt;
     }
     if (i != n) return std::nullopt;

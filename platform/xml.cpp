@@ -28,7 +28,8 @@ QString fromXml(const xmlChar* s) {
     return s ? utf8Text(reinterpret_cast<const char*>(s), qsizetype(std::strlen(reinterpret_cast<const char*>(s)))) : QString();
 }
 
-const xmlChar* toXml(const QByteArray& utf8) { return reinterpret_cast<const xmlChar*>(utf8.constData()); }
+const xmlChar* toXml(const char* utf8) { return reinterpret_cast<const xmlChar*>(utf8); }
+const xmlChar* toXml(const QByteArray& utf8) { return toXml(utf8.constData()); }
 
 QString qualifiedName(const xmlNode* n) {
     QString name = fromXml(n->name);
@@ -328,7 +329,7 @@ QByteArray checkedName(const QString& name) {
 
 Writer::Writer(const QString& rootName) {
     const QByteArray name = checkedName(rootName);
-    doc_ = xmlNewDoc(BAD_CAST "1.0");
+    doc_ = xmlNewDoc(toXml("1.0"));
     xmlNodePtr root = xmlNewDocNode(doc_, nullptr, toXml(name), nullptr);
     xmlDocSetRootElement(doc_, root);
 }
@@ -374,7 +375,7 @@ bool checkedName(const char* name) {
     static thread_local unsigned next = 0;
     for (const char* c : checked)
         if (c == name) return true;
-    if (!name || !*name || xmlValidateName(BAD_CAST name, 0) != 0) {
+    if (!name || !*name || xmlValidateName(toXml(name), 0) != 0) {
         throw Error(QStringLiteral("Недопустимое имя элемента XML: %1").arg(QString::fromUtf8(name)));
     }
     checked[next++ % 32] = name;

@@ -32,8 +32,8 @@ struct Dataset {
     QList<QVariantList> rows;
 
     // Index of a column, names compared without regard to case; -1 if absent.
-    int column(const QString& name) const;
-    QVariant value(int row, const QString& column) const;
+    int column(const QString& columnName) const;
+    QVariant value(int row, const QString& columnName) const;
 };
 
 // Names compared without regard to case; the spelling of the first set is kept.

@@ -22,14 +22,14 @@ namespace trelon::report {
 
 // ---- input -------------------------------------------------------------------
 
-int Dataset::column(const QString& name) const {
+int Dataset::column(const QString& columnName) const {
     for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (columns[i].compare(columnName, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
-QVariant Dataset::value(int row, const QString& name) const {
-    const int c = column(name);
+QVariant Dataset::value(int row, const QString& columnName) const {
+    const int c = column(columnName);
     if (c < 0 || row < 0 || row >= rows.size() || c >= rows[row].size()) return {};
     return rows[row][c];
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checked runs: the whole test suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (gcc), then each fuzz target of tests/fuzz
-# (clang, libFuzzer) for FUZZ_SECONDS seconds, all at once. Any finding fails.
+# (clang, libFuzzer) for FUZZ_SECONDS seconds, all at once. Any finding fails,
+# and so does a compiler warning (TRELON_WERROR=OFF lets warnings pass).
 #   sh scripts/sanitize.sh [suite] [fuzz]     (both without an argument)
 # SANITIZE_BUILD_DIR and FUZZ_BUILD_DIR override the two build folders; new
 # inputs and findings of the fuzz targets go to $FUZZ_BUILD_DIR/findings.
@@ -22,13 +23,14 @@ export LSAN_OPTIONS="print_suppressions=0"
 for step in $steps; do
   case $step in
   suite)
-    cmake -S "$root" -B "$suite_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELON_SANITIZE=ON >/dev/null
+    cmake -S "$root" -B "$suite_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELON_SANITIZE=ON \
+      -DTRELON_WERROR="${TRELON_WERROR:-ON}" >/dev/null
     cmake --build "$suite_build" -j"$jobs"
     (cd "$suite_build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
     ;;
   fuzz)
     cmake -S "$root" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTRELON_FUZZ=ON >/dev/null
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTRELON_FUZZ=ON -DTRELON_WERROR="${TRELON_WERROR:-ON}" >/dev/null
     cmake --build "$fuzz_build" -j"$jobs" --target trelon_fuzzers
     out=$fuzz_build/findings
     corpus=$root/tests/fuzz/corpus

@@ -33,11 +33,11 @@ constexpr int Programmes = 40;     // rows of section 7.4 доп.
 
 Fixture& fixture() {
     static Fixture* f = [] {
-        auto* f = new Fixture;
+        auto* made = new Fixture;
         db::OpenOptions o;
-        o.path = fixture::makeDatabase(f->dir.path(), fixture::Head);
-        f->conn = std::make_unique<db::Connection>(o);
-        db::Connection& c = *f->conn;
+        o.path = fixture::makeDatabase(made->dir.path(), fixture::Head);
+        made->conn = std::make_unique<db::Connection>(o);
+        db::Connection& c = *made->conn;
         for (int org = 0; org <= 10; ++org) {
             const qint64 id = 1000 + org;
             c.exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME, NAME_FULL, OKPO, Data, INN,"
@@ -50,10 +50,10 @@ Fixture& fixture() {
                        {QStringLiteral("Филиал %1").arg(org)});
             fixture::fillFigures(c, id, BreakdownRows, Programmes);
         }
-        f->ctx.conn = &c;
-        f->ctx.selectedId = 1000;
-        f->ctx.selectedParentId = 1000;
-        return f;
+        made->ctx.conn = &c;
+        made->ctx.selectedId = 1000;
+        made->ctx.selectedParentId = 1000;
+        return made;
     }();
     return *f;
 }

@@ -12,8 +12,6 @@ using printouts::cellVariableName;
 
 namespace {
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 class PrintoutVariables : public ExchangeDbTest {
 protected:
     void SetUp() override {

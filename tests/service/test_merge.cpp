@@ -298,11 +298,11 @@ TEST_F(MergeTest, ValuesTheTablesCannotHoldAreRefusedWhileReading) {
     const auto inst = [](const QString& fields) {
         return QStringLiteral("<Institution><ID>1002</ID><PARENT_ID>0</PARENT_ID>%1</Institution>").arg(fields);
     };
-    const auto rows = [](const QString& rows, qint64 id = 1002, int section = 5) {
+    const auto rows = [](const QString& content, qint64 id = 1002, int section = 5) {
         return QStringLiteral("<Sections INSTITUTION_ID=\"%1\"><Section ID=\"%2\">%3</Section></Sections>")
             .arg(id)
             .arg(section)
-            .arg(rows);
+            .arg(content);
     };
     const auto row = [](int id, const QString& attrs = {}, const QString& columns = {}) {
         return QStringLiteral("\n<Row ID=\"%1\" VO=\"0\" DIC_VAL=\"0\"%2>%3</Row>").arg(id).arg(attrs, columns);

@@ -112,7 +112,7 @@ TEST(Fixtures, ChosenBreaksGiveExactlyTheirRows) {
     using trelon::num::formatF0;
     using trelon::num::formatI;
     Org org = consistentOrganisation();
-    auto v = [&](int vo, int s, int r, int c) { return org.row(vo, s, r).value(c); };
+    auto v = [&](int vo, int s, int row, int col) { return org.row(vo, s, row).value(col); };
 
     // 2.2 row 4 gone: its row rules are skipped, the rules across sections count it 0.
     auto& fixed = org.fixedRows();
@@ -127,7 +127,7 @@ TEST(Fixtures, ChosenBreaksGiveExactlyTheirRows) {
     org.set(3, 10, 2, 5, v(3, 10, 2, 5) + 1);
     // A speciality row whose difference is not 0 while column 23 is.
     FigureRow& spec = org.speciality(3, 2, 999, QStringLiteral("44.03.01 Педагогическое образование"));
-    for (int c = kFirstColumn; c <= kLastColumn; ++c) spec.set(c, 50);
+    for (int col = kFirstColumn; col <= kLastColumn; ++col) spec.set(col, 50);
     spec.set(16, 60);
     spec.set(18, 70);
     spec.set(23, 0);

@@ -506,8 +506,10 @@ TEST_F(FrmDataTest, ADesignedGridShowsItsSectionAndIsPostedLikeTheBuiltOnes) {
     def.objectName = QStringLiteral("DBGridEh46");
     def.section = 8;
     def.frozenColumns = 2;
-    def.columns = {{1, true, QStringLiteral("Наименование показателей|1"), 200, QStringLiteral("ID_ROW_NAME")},
-                   {2, true, QStringLiteral("№ строки|2"), 40, QStringLiteral("ID_ROW_NUM_Display"), Align::Center},
+    def.columns = {{1, true, QStringLiteral("Наименование показателей|1"), 200, QStringLiteral("ID_ROW_NAME"),
+                    Align::Default, {}, {}},
+                   {2, true, QStringLiteral("№ строки|2"), 40, QStringLiteral("ID_ROW_NUM_Display"), Align::Center, {},
+                    {}},
                    {3, false, QStringLiteral("Принято|5"), 60, QStringLiteral("GR5"), Align::Default, "0", "0"}};
     FigureGrid grid(def, false);
     FigureTableModel model(&grid);

@@ -253,10 +253,10 @@ void FigureTableView::applyLayout() {
 void FigureTableView::fitLabelColumns() {
     if (!model_) return;
     const std::vector<ColumnDef>& cols = model_->grid()->def().columns;
-    int fixed = 0, data = 0;
+    int fixed = 0, figures = 0;
     for (size_t i = 0; i < cols.size() && i < designedWidths_.size(); ++i) {
         if (!cols[i].label || userSized_[i]) {
-            (int(i) < frozenCount_ ? fixed : data) += columnWidth(int(i));
+            (int(i) < frozenCount_ ? fixed : figures) += columnWidth(int(i));
         }
     }
     // The data columns keep two fifths of the grid, or all they need when
@@ -264,7 +264,7 @@ void FigureTableView::fitLabelColumns() {
     // scroll bars, which follow the widths set here.
     fittedWidth_ = width();
     const int grid = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width();
-    int room = grid - fixed - std::min(data, grid * 2 / 5);
+    int room = grid - fixed - std::min(figures, grid * 2 / 5);
     fitting_ = true;
     for (size_t i = 0; i < cols.size() && i < designedWidths_.size(); ++i) {
         if (!cols[i].label || userSized_[i]) continue;

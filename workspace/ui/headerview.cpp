@@ -94,9 +94,9 @@ HeaderHeights MultiLevelHeaderView::measure(int maxHeight) const {
     ++measurements_;
     const QFontMetrics fm(font());
     const auto lines = [this, &fm](const QString& text, int width) {
-        auto& known = measures_.lines[{text, width}];
-        if (known == 0) known = int(wrapped(fm, text, std::max(8, width - kPad)).size());
-        return known;
+        auto& lineCount = measures_.lines[{text, width}];
+        if (lineCount == 0) lineCount = int(wrapped(fm, text, std::max(8, width - kPad)).size());
+        return lineCount;
     };
     return measures_.byLimit[maxHeight] = headerHeights(layout_, widths, lines, fm.height(), kPad, maxHeight);
 }
