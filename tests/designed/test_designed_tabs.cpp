@@ -467,6 +467,27 @@ TEST_F(DesignedTabsTest, EnterInAListGridStoresTheCellAndMovesToTheNext) {
     EXPECT_TRUE(messages.messages().empty());
 }
 
+// After "Добавить" the keys go into the new row, as they would after a
+// click into it: a name with spaces lands whole and adds no further rows.
+TEST_F(DesignedTabsTest, TheAddedRowTakesTheKeysTypedNext) {
+    open();
+    for (const ListSection& c : kListSections) {
+        SCOPED_TRACE(c.grid);
+        openList(c);
+        auto* add = w->findChild<QPushButton*>(c.add);
+        add->setFocus(Qt::MouseFocusReason);  // where a click leaves it
+        QTest::mouseClick(add, Qt::LeftButton);
+        QApplication::processEvents();
+        for (const QChar ch : QStringLiteral("Name A")) QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        auto* v = w->findChild<QTableView*>(c.grid);
+        EXPECT_EQ(v->model()->rowCount(), 1);
+        const QString table = QString::fromLatin1(c.check).section(QStringLiteral(" FROM "), 1);
+        EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Name, ';') FROM ") + table).toString(), "Name A");
+    }
+}
+
 TEST_F(DesignedTabsTest, EntriesPickedInThePickerTakeFiguresThatMakeTheTotals) {
     open();
     openTab(9);

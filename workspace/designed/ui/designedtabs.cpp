@@ -273,11 +273,14 @@ private:
         return m;
     }
 
-    // A list grid takes the set's current row as its own: the row just
-    // added is the one the next command works on.
+    // The row just added is the one the next command works on, and the keys
+    // typed next go into its first cell: left on the button, they were lost
+    // and a space pressed "Добавить" again.
     static void showCurrentRow(QTableView* v, db::RecordSet* rs) {
-        if (v && rs && rs->isOpen() && rs->current() >= 0 && rs->current() < v->model()->rowCount())
+        if (v && rs && rs->isOpen() && rs->current() >= 0 && rs->current() < v->model()->rowCount()) {
             v->setCurrentIndex(v->model()->index(rs->current(), 0));
+            v->setFocus(Qt::OtherFocusReason);
+        }
     }
 
     // The panel with "Добавить" and "Удалить" of a list section.
