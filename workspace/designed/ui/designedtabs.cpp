@@ -2,6 +2,7 @@
 
 #include "app/dm.h"
 #include "platform/messages.h"
+#include "platform/sections.h"
 #include "workspace/designed/core/designedgrids.h"
 #include "workspace/designed/ui/designedhost.h"
 #include "workspace/designed/ui/ellipsisdelegate.h"
@@ -68,7 +69,7 @@ public:
         // After every load of the window the list grids show their sets anew.
         connect(&w.workspace(), &Workspace::loaded, this, [this] {
             // A reconnect reopens the branch list with branches: show the open sub-page's kind again.
-            if (filPages_ && filPages_->currentIndex() != 0 && ws().loadedPlan().section == 2) {
+            if (filPages_ && filPages_->currentIndex() != 0 && ws().loadedPlan().section == section::S1_2) {
                 if (db::RecordSet* rs = dmSet(&TDM::T_LIST_FIL)) guarded([&] { showListFil(*rs, filPages_->currentIndex()); });
             }
             for (auto* m : lists_) m->reset();
@@ -88,11 +89,11 @@ public:
         if (!lay) lay = new QVBoxLayout(page);
         if (const DesignedTab* t = classifierTab(section)) {
             fillClassifier(page, lay, *t);
-        } else if (section == 2) {
+        } else if (section == section::S1_2) {
             fillBranches(page, lay);
-        } else if (section == 4) {
+        } else if (section == section::S1_4) {
             fillFounders(page, lay);
-        } else if (section == 44) {
+        } else if (section == section::S7_4_DOP) {
             fillProgrammes(page, lay);
         }
     }
@@ -455,7 +456,7 @@ private:
         const auto [add, del] = buttons(first, fl, "Button1", "Button4", 0);
         fl->addWidget(label(first, QStringLiteral("Код по ОКЕИ: единица - 642, человек - 792"), Qt::AlignLeft));
         ListModel* m = listModel(
-            sourceOf(44, 0, Dataset::PovKval),
+            sourceOf(section::S7_4_DOP, 0, Dataset::PovKval),
             {{QStringLiteral("Name"),
               QStringLiteral("Наименование программы повышения квалификации и профессиональной переподготовки|1"),
               ListColumn::Text, 350},
@@ -473,7 +474,7 @@ private:
         total.kind = GridKind::PovTotal;
         total.subPage = 1;
         total.grid.objectName = QStringLiteral("DBGridEh5");
-        total.grid.section = 44;
+        total.grid.section = section::S7_4_DOP;
         {
             ColumnDef name;
             name.number = 1;
@@ -505,10 +506,10 @@ private:
         auto* second = new QWidget(pc);
         auto* sl = new QVBoxLayout(second);
         sl->setContentsMargins(2, 2, 2, 2);
-        sl->addWidget(designedView(second, total, 44, Dataset::DataPovKval), 1);
+        sl->addWidget(designedView(second, total, section::S7_4_DOP, Dataset::DataPovKval), 1);
         pc->addTab(second, kTotalsCaption);
-        pc->setCurrentIndex(ws().subPage(44));
-        connect(pc, &QTabWidget::currentChanged, this, [this](int i) { w_.openSubPage(44, i); });
+        pc->setCurrentIndex(ws().subPage(section::S7_4_DOP));
+        connect(pc, &QTabWidget::currentChanged, this, [this](int i) { w_.openSubPage(section::S7_4_DOP, i); });
         lay->addWidget(pc, 1);
 
         connect(add, &QPushButton::clicked, this, [this, pc, v, m] {
@@ -516,7 +517,7 @@ private:
                 guarded([&] {
                     // The row belongs to the organisation the programmes were loaded for.
                     db::RecordSet* rs = ws().dataset(Dataset::PovKval);
-                    if (rs && ws().loadedPlan().section == 44)
+                    if (rs && ws().loadedPlan().section == section::S7_4_DOP)
                         addProgramme(*rs, pc->currentIndex(), ws().loadedOrganisation(), kFormId);
                 });
             });
@@ -526,7 +527,7 @@ private:
             bool deleted = false;
             m->follow([&] {
                 guarded([&] {
-                    db::RecordSet* rs = ws().loadedPlan().section == 44 ? ws().dataset(Dataset::PovKval) : nullptr;
+                    db::RecordSet* rs = ws().loadedPlan().section == section::S7_4_DOP ? ws().dataset(Dataset::PovKval) : nullptr;
                     if (rs && rs->isOpen() && v->currentIndex().isValid()) rs->setCurrent(v->currentIndex().row());
                     deleted = askAndDelete(rs, v->indexWidget(v->currentIndex()));
                 });
