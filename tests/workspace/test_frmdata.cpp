@@ -174,8 +174,9 @@ TEST_F(FrmDataTest, SwitchingTabsLeavesTheGridsOfTheOtherTabsAlone) {
     auto* totals8 = w->sectionPage(8)->findChild<FigureTableView*>(QStringLiteral("DBGridEh46"));
     ASSERT_NE(totals8, nullptr);
     int resets5 = 0, resets8 = 0;
-    QObject::connect(v5->model(), &QAbstractItemModel::modelReset, [&] { ++resets5; });
-    QObject::connect(totals8->model(), &QAbstractItemModel::modelReset, [&] { ++resets8; });
+    QObject counting;  // ends the counting with the test: the window unloads later
+    QObject::connect(v5->model(), &QAbstractItemModel::modelReset, &counting, [&] { ++resets5; });
+    QObject::connect(totals8->model(), &QAbstractItemModel::modelReset, &counting, [&] { ++resets8; });
     openTab(7);
     openTab(9);
     openTab(6);
