@@ -1,12 +1,11 @@
 #include "platform/xml.h"
+#include "platform/utf8.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/encoding.h>
-
-#include <QStringDecoder>
 
 #include <cctype>
 #include <climits>
@@ -16,13 +15,6 @@
 namespace trelon::xml {
 
 namespace {
-
-// UTF-8 text of a document. QString::fromUtf8 would drop a leading U+FEFF as
-// a byte order mark; inside a document it is a character of the text.
-QString utf8Text(const char* s, qsizetype size) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return decoder(QByteArrayView(s, size));
-}
 
 QString fromXml(const xmlChar* s) {
     return s ? utf8Text(reinterpret_cast<const char*>(s), qsizetype(std::strlen(reinterpret_cast<const char*>(s)))) : QString();

@@ -289,6 +289,30 @@ TEST_F(DbTest, TransactionsRollBackUnlessCommitted) {
     EXPECT_FALSE(c->inTransaction());
 }
 
+// Stored text comes back as it was stored, to the character: a leading
+// U+FEFF is part of the value (a byte order mark belongs to files, not to
+// the engine's text), and a record set posting it unchanged changes nothing.
+TEST_F(DbTest, TextReadsBackAsStored) {
+    auto c = make();
+    const QString bom(QChar(0xFEFF));
+    const QString texts[] = {bom + QStringLiteral("Имя"), bom + bom + QStringLiteral("x"), bom,
+                             QStringLiteral("a") + bom, QStringLiteral("Университет"), QString()};
+    for (int i = 0; i < int(std::size(texts)); ++i)
+        c->exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_SECTION, NAME) VALUES (9, ?1, ?2)"), {i, texts[i]});
+    Query q = c->prepare(QStringLiteral("SELECT NAME, length(NAME) FROM T_DATA WHERE ID = 9 ORDER BY ID_SECTION"));
+    for (const QString& t : texts) {
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), t);
+        EXPECT_EQ(q.value(0).toString().size(), q.value(1).toInt()) << "as many characters as the engine counts";
+    }
+    RecordSet rs(*c, QStringLiteral("T_DATA"), QStringLiteral("ID = 9"), QStringLiteral("ID_SECTION"));
+    rs.open();
+    EXPECT_EQ(rs.value(0, QStringLiteral("NAME")).toString(), texts[0]);
+    rs.setCurrent(0);
+    rs.setValue(QStringLiteral("NAME"), texts[0]);
+    EXPECT_FALSE(rs.post()) << "the value read is the value stored";
+}
+
 TEST_F(DbTest, RecordSetEditPostCancelAppendDelete) {
     auto c = make();
     for (int i = 1; i <= 4; ++i) c->exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_SECTION, GR3) VALUES (1, ?1, ?2)"), {i, i * 1.5});
