@@ -646,6 +646,38 @@ TEST_F(FrmDataTest, FileCommandsGoThroughTheGatesAndTheChooser) {
     EXPECT_EQ(w->workspace().connection().scalar(QStringLiteral("SELECT GR3 FROM T_DATA WHERE ID = 1001 AND ID_SECTION = 1 AND ID_ROW = 1")).toInt(), 1);
 }
 
+// The designed tabs, built when first shown, read nothing of a damaged file:
+// here its column layout is gone too, so any read of it would fail.
+TEST_F(FrmDataTest, DesignedTabsOnADamagedDatabaseReadNothingOfIt) {
+    const QString database = fixture::makeDatabase(pf.path());
+    {
+        const auto c = pf.open();
+        c->exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES (1000, 1000, 'Вуз')"));
+        c->exec(QStringLiteral("DROP TABLE T_FORM_COL"));
+        // Figure rows at the end of the file, where the damage goes.
+        db::Transaction t(*c);
+        for (int row = 1; row <= 2000; ++row) {
+            c->exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, GR3) "
+                                   "VALUES (1000, 18, 0, 5, ?1, 0, 7)"),
+                    {row});
+        }
+        t.commit();
+    }
+    fixture::damage(database, 20000);
+    dm = std::make_unique<TDM>();
+    dm->connect();
+    ASSERT_FALSE(dm->checkIntegrity());
+    w = new TfrmData();
+    w->activateAndBuildTabs();
+    w->show();
+    QApplication::processEvents();
+    for (int section : {2, 8, 9, 44}) {
+        SCOPED_TRACE(section);
+        EXPECT_NO_THROW(openTab(section));
+    }
+    for (const auto& m : messages.messages()) ADD_FAILURE() << m.text.toStdString();
+}
+
 // A damaged file opens the window for the restore alone: the other commands
 // say why they do not run and change nothing.
 TEST_F(FrmDataTest, ADamagedDatabaseLeavesOnlyTheHarmlessCommands) {

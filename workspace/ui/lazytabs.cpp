@@ -1,5 +1,7 @@
 #include "workspace/ui/lazytabs.h"
 
+#include "platform/messages.h"
+
 #include <QTabBar>
 
 namespace trelon::ws {
@@ -18,7 +20,9 @@ void LazyTabs::build(int index) {
     if (index < 0 || it == builders_.end()) return;
     const std::function<void()> f = std::move(it->second);
     builders_.erase(it);
-    f();
+    // Built from the tab bar's signal: a failure is told here, never thrown
+    // across the event loop.
+    msg::guarded(f);
 }
 
 void LazyTabs::buildAll() {

@@ -113,7 +113,7 @@ private:
 
     FigureTableView* designedView(QWidget* parent, const DesignedGrid& g, int section, Dataset d) {
         GridDef def = g.grid;
-        if (g.kind != GridKind::Breakdown && DM && DM->isConnected())
+        if (g.kind != GridKind::Breakdown && DM && DM->isConnected() && !ws().databaseDamaged())
             applyLayoutFormats(DM->DBConn(), kFormId, section, def);
         auto grid = std::make_unique<FigureGrid>(def, false);
         const QString name = def.objectName;
