@@ -186,9 +186,8 @@ Wrapped Measure::wrap(const TextStyle& st, const QString& text, double widthMm, 
             double total = -f.space;
             for (const QString& word : words) total += f.space + f.word(word);
             if (total <= w) {
-                // The whole paragraph on one line; the widest piece still counts.
-                for (const QString& word : words)
-                    for (const Piece& p : pieces(word)) out.widest = std::max(out.widest, f.word(p.text));
+                // The whole paragraph on one line: none of its pieces can be
+                // the widest of an overflow, the only use of `widest`.
                 out.lines << para;
                 continue;
             }

@@ -36,12 +36,13 @@ FigureReader::FigureReader(db::Connection& c, int form)
           QStringLiteral("SELECT d.ID_VO, d.ID_SECTION, d.ID_ROW, d.DIC_VAL, s.ID_DIC IS NOT NULL, %1, s.KOD_NAME, %2")
               .arg(rowHasDataSql(QStringLiteral("d")), valueColumns(QStringLiteral("d"))) +
           From +
-          QStringLiteral("AND (d.DIC_VAL = 0 OR (d.ID_SECTION = 8 AND d.ID_ROW <= 2 AND s.ID_DIC IS NOT NULL))") +
+          QStringLiteral("AND (d.DIC_VAL = 0 OR (d.ID_SECTION = %1 AND d.ID_ROW <= 2 AND s.ID_DIC IS NOT NULL))")
+              .arg(kSpecialitySection) +
           LocateOrder))),
       enrolment_(std::make_unique<db::Query>(c.prepare(
           QStringLiteral("SELECT d.ID_VO, d.ID_ROW, d.DIC_VAL, s.ID_DIC IS NOT NULL, %1, d.GR5")
               .arg(rowHasDataSql(QStringLiteral("d"))) +
-          From + QStringLiteral("AND d.DIC_VAL <> 0 AND d.ID_SECTION = 9 AND d.ID_ROW IN (1, 2, 3)") + LocateOrder))),
+          From + QStringLiteral("AND ") + enrolmentRowSql(QStringLiteral("d")) + LocateOrder))),
       anyData_(std::make_unique<db::Query>(c.prepare(
           QStringLiteral("SELECT 1 FROM T_DATA d WHERE d.ID = ?1 AND d.ID_FORM = ?2 AND ") +
           rowHasDataSql(QStringLiteral("d")) + QStringLiteral(" LIMIT 1")))),
@@ -81,7 +82,7 @@ OrganisationRows FigureReader::read(qint64 organisation) {
     e.reset();
     e.bind(1, organisation);
     while (e.next()) {
-        noteData(out, e.integerValue(4) != 0, 9, false);
+        noteData(out, e.integerValue(4) != 0, section::S2_4_2, false);
         out.enrolment.push_back({int(e.integerValue(0)), int(e.integerValue(1)), e.integerValue(2),
                                  e.integerValue(3) != 0, e.doubleValue(5), e.isNumber(5)});
     }
@@ -115,6 +116,10 @@ std::vector<int> sectionsWithData(db::Connection& c, const OrganisationRows& row
         std::sort(out.begin(), out.end());
     }
     return out;
+}
+
+QString enrolmentRowSql(const QString& table) {
+    return QStringLiteral("%1.DIC_VAL <> 0 AND %1.ID_SECTION = %2 AND %1.ID_ROW IN (1, 2, 3)").arg(table).arg(section::S2_4_2);
 }
 
 OrganisationRows loadFigures(db::Connection& c, qint64 organisation, int form) {

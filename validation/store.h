@@ -59,6 +59,10 @@ private:
 };
 OrganisationRows loadFigures(db::Connection& c, qint64 organisation, int form);
 
+// The SQL test of an enrolment row (OrganisationRows::enrolment): a classified
+// row under rows 1 to 3 of 2.4.2. `table` names the T_DATA row in the query.
+QString enrolmentRowSql(const QString& table);
+
 // Which of `sections` (ascending) hold a row with data of the organisation,
 // a row of any kind.
 std::vector<int> sectionsWithData(db::Connection& c, const OrganisationRows& rows, const std::vector<int>& sections);

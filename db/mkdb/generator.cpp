@@ -1,6 +1,7 @@
 #include "db/mkdb/generator.h"
 
 #include "platform/db.h"
+#include "platform/error.h"
 #include "platform/form.h"
 #include "platform/numbers.h"
 #include "platform/sections.h"
@@ -14,9 +15,7 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <set>
 #include <tuple>
 
@@ -912,7 +911,7 @@ void build(const Sources& sources, const Options& options, const QString& outPat
         }
         // rename() replaces an earlier file in one step.
         if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(outPath).constData()) != 0) {
-            throw FileError(QStringLiteral("%1: файл не записан: %2").arg(outPath, QString::fromLocal8Bit(std::strerror(errno))));
+            throw FileError(QStringLiteral("%1: файл не записан: %2").arg(outPath, systemReason()));
         }
     } catch (...) {
         QFile::remove(tmp);

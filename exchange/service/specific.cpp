@@ -114,9 +114,10 @@ void EnrolmentReading::add(qint64 id, const QString& name, const validation::Org
 
 std::vector<Enrolment> readEnrolment(db::Connection& c, std::optional<qint64> only, int formId) {
     QString sql = QStringLiteral(
-        "SELECT d.ID, i.NAME, d.ID_VO, d.ID_ROW, d.DIC_VAL, s.ID_DIC IS NOT NULL, d.GR5 FROM T_DATA d"
-        " JOIN T_INSTITUTION i ON i.ID = d.ID LEFT JOIN T_DIC_SPEC s ON s.ID_DIC = d.DIC_VAL"
-        " WHERE d.ID_FORM = ?1 AND d.ID_SECTION = 9 AND d.ID_ROW IN (1, 2, 3) AND d.DIC_VAL <> 0");
+                      "SELECT d.ID, i.NAME, d.ID_VO, d.ID_ROW, d.DIC_VAL, s.ID_DIC IS NOT NULL, d.GR5 FROM T_DATA d"
+                      " JOIN T_INSTITUTION i ON i.ID = d.ID LEFT JOIN T_DIC_SPEC s ON s.ID_DIC = d.DIC_VAL"
+                      " WHERE d.ID_FORM = ?1 AND ") +
+                  validation::enrolmentRowSql(QStringLiteral("d"));
     if (only) sql += QStringLiteral(" AND d.ID = ?2");
     sql += QStringLiteral(" ORDER BY d.ID, d.ID_VO, d.ID_SECTION, d.ID_ROW, d.DIC_VAL, d.rowid");
     db::Query q = c.prepare(sql);
