@@ -29,10 +29,7 @@ protected:
     qint64 count(const QString& sql) { return open()->scalar(sql).toLongLong(); }
 
     void makeDamagedDb() { trelon::fixture::makeDamagedDatabase(pf.path(), 5); }
-    QByteArray databaseBytes() const {
-        QFile f(path(trelon::paths::names::Database));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray databaseBytes() const { return pf.bytes(trelon::paths::names::Database); }
 
     // Every table's rows, for before/after comparisons.
     QString dump() { return trelon::fixture::dump(path(trelon::paths::names::Database)); }

@@ -4,7 +4,6 @@
 #include "reports/report.h"
 #include "reports/report_internal.h"
 #include "tests/reports/report_test_util.h"
-#include "tests/support/tempdir.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 

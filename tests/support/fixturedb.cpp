@@ -116,7 +116,7 @@ void damage(const QString& path, qint64 offsetFromEnd, int length) {
     f.write(bytes);
 }
 
-QString makeDamagedDatabase(const QString& folder, qint64 organisation) {
+QString makeDamagedDatabase(const QString& folder, qint64 organisation, const QString& alsoRun) {
     const QString path = makeDatabase(folder);
     {
         db::OpenOptions o;
@@ -130,6 +130,7 @@ QString makeDamagedDatabase(const QString& folder, qint64 organisation) {
                                   "VALUES (?1, 18, 0, 5, ?2, 0, 7)"),
                    {organisation, row});
         }
+        if (!alsoRun.isEmpty()) c.execScript(alsoRun);
         t.commit();
     }
     damage(path, 20000);

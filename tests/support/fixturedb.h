@@ -38,7 +38,7 @@ QString dump(const QString& path);
 void damage(const QString& path, qint64 offsetFromEnd, int length = 8);
 // A head organisation's database holding `organisation` (its own head) with
 // many figure rows, damaged in one of their pages: the layout stays readable.
-QString makeDamagedDatabase(const QString& folder, qint64 organisation);
+QString makeDamagedDatabase(const QString& folder, qint64 organisation, const QString& alsoRun = {});
 
 // The folder of the database sources (db/ of the source tree).
 QString sourceFolder();

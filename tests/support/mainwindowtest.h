@@ -7,7 +7,6 @@
 #include "tests/support/programfolder.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTabWidget>
 #include <QTest>
 

@@ -52,6 +52,12 @@ public:
         f.write(bytes);
     }
 
+    // The bytes of a file of the folder; empty when it cannot be read.
+    QByteArray bytes(const QString& name) const {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     // A connection of its own to a database of the folder (a name, or any
     // path), not taking its lock file.
     std::unique_ptr<db::Connection> open(const QString& name = paths::names::Database) const {

@@ -3,7 +3,6 @@
 // and a clean proxy environment.
 #include "tests/updater/localserver.h"
 #include "platform/proxy.h"
-#include "tests/support/tempdir.h"
 
 #include <QByteArray>
 #include <QString>

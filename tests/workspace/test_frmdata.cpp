@@ -43,6 +43,18 @@ protected:
                                                           "(77770000, 0, 'Филиал')"),
                    {}, QSize(1200, 800));
     }
+    // The window as start-up opens it on the program folder's damaged file;
+    // false when the file was found sound.
+    bool showOnTheDamagedDatabase() {
+        dm = std::make_unique<TDM>();
+        dm->connect();
+        if (dm->checkIntegrity()) return false;
+        w = new TfrmData();
+        w->activateAndBuildTabs();
+        w->show();
+        QApplication::processEvents();
+        return true;
+    }
     double figure(int section, int row, int col, int org = 1000) {
         return stored(QStringLiteral("SELECT GR%1 FROM T_DATA WHERE ID = ?1 AND ID_VO = 0 AND ID_SECTION = ?2 AND "
                                      "ID_ROW = ?3 AND DIC_VAL = 0")
@@ -649,28 +661,8 @@ TEST_F(FrmDataTest, FileCommandsGoThroughTheGatesAndTheChooser) {
 // The designed tabs, built when first shown, read nothing of a damaged file:
 // here its column layout is gone too, so any read of it would fail.
 TEST_F(FrmDataTest, DesignedTabsOnADamagedDatabaseReadNothingOfIt) {
-    const QString database = fixture::makeDatabase(pf.path());
-    {
-        const auto c = pf.open();
-        c->exec(QStringLiteral("INSERT INTO T_INSTITUTION (ID, PARENT_ID, NAME) VALUES (1000, 1000, 'Вуз')"));
-        c->exec(QStringLiteral("DROP TABLE T_FORM_COL"));
-        // Figure rows at the end of the file, where the damage goes.
-        db::Transaction t(*c);
-        for (int row = 1; row <= 2000; ++row) {
-            c->exec(QStringLiteral("INSERT INTO T_DATA (ID, ID_FORM, ID_VO, ID_SECTION, ID_ROW, DIC_VAL, GR3) "
-                                   "VALUES (1000, 18, 0, 5, ?1, 0, 7)"),
-                    {row});
-        }
-        t.commit();
-    }
-    fixture::damage(database, 20000);
-    dm = std::make_unique<TDM>();
-    dm->connect();
-    ASSERT_FALSE(dm->checkIntegrity());
-    w = new TfrmData();
-    w->activateAndBuildTabs();
-    w->show();
-    QApplication::processEvents();
+    fixture::makeDamagedDatabase(pf.path(), 1000, QStringLiteral("DROP TABLE T_FORM_COL;"));
+    ASSERT_TRUE(showOnTheDamagedDatabase()) << "the damage was not found";
     for (int section : {2, 8, 9, 44}) {
         SCOPED_TRACE(section);
         EXPECT_NO_THROW(openTab(section));
@@ -681,19 +673,10 @@ TEST_F(FrmDataTest, DesignedTabsOnADamagedDatabaseReadNothingOfIt) {
 // A damaged file opens the window for the restore alone: the other commands
 // say why they do not run and change nothing.
 TEST_F(FrmDataTest, ADamagedDatabaseLeavesOnlyTheHarmlessCommands) {
-    const QString database = fixture::makeDamagedDatabase(pf.path(), 1000);
-    const auto bytes = [&database] {
-        QFile f(database);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
+    fixture::makeDamagedDatabase(pf.path(), 1000);
+    const auto bytes = [this] { return pf.bytes(paths::names::Database); };
     const QByteArray before = bytes();
-    dm = std::make_unique<TDM>();
-    dm->connect();
-    ASSERT_FALSE(dm->checkIntegrity());
-    w = new TfrmData();
-    w->activateAndBuildTabs();
-    w->show();
-    QApplication::processEvents();
+    ASSERT_TRUE(showOnTheDamagedDatabase()) << "the damage was not found";
     EXPECT_TRUE(messages.messages().empty());
     for (const char* command : {"dxBarButtonInfo", "dxBarButtonControl", "dxBarButtonReport", "dxBarButton_MakeBackup"}) {
         SCOPED_TRACE(command);
