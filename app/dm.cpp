@@ -75,8 +75,12 @@ TDM::~TDM() {
 }
 
 namespace {
-std::future<std::unique_ptr<db::Connection>>& connectionAhead() {
-    static std::future<std::unique_ptr<db::Connection>> ahead;
+struct CheckedConnection {
+    std::unique_ptr<db::Connection> conn;
+    QStringList damage;
+};
+std::future<CheckedConnection>& connectionAhead() {
+    static std::future<CheckedConnection> ahead;
     return ahead;
 }
 }  // namespace
@@ -88,12 +92,23 @@ void TDM::connectAhead() {
     // The file is found here: the program folder comes from the application
     // object once it exists, and it is being made meanwhile.
     const db::OpenOptions o = db::Connection::programDatabase();
-    connectionAhead() = std::async(std::launch::async, [o] { return std::make_unique<db::Connection>(o); });
+    connectionAhead() = std::async(std::launch::async, [o] {
+        CheckedConnection c{std::make_unique<db::Connection>(o), {}};
+        c.damage = c.conn->quickCheck();
+        return c;
+    });
 }
 
 void TDM::connect() {
     disconnect();
-    conn_ = connectionAhead().valid() ? connectionAhead().get() : db::Connection::openProgramDatabase();
+    checkedAtOpen_ = connectionAhead().valid();
+    if (checkedAtOpen_) {
+        CheckedConnection c = connectionAhead().get();
+        conn_ = std::move(c.conn);
+        damage_ = std::move(c.damage);
+        return;
+    }
+    conn_ = db::Connection::openProgramDatabase();
     if (damaged()) checkIntegrity();
 }
 
@@ -219,7 +234,8 @@ void TDM::flagCarriedOverOrganisations() {
 bool TDM::startUp() {
     try {
         connect();
-        if (!checkIntegrity()) {
+        if (!checkedAtOpen_) checkIntegrity();
+        if (damaged()) {
             msg::error(damageMessage());
             return create(windowFactory().get().mainWindow);
         }

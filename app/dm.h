@@ -23,9 +23,10 @@ public:
     // The program folder's DB1TRL.mdb with the build's password. A reconnect
     // closes every dataset on the old connection.
     void connect();
-    // Opens and keys that database on a thread of its own; the next
-    // connect() takes the connection, or throws what opening it threw.
-    // Start-up asks for it before the GUI starts, which takes as long.
+    // Opens, keys and checks that database on a thread of its own; the next
+    // connect() takes the connection and what the check found, or throws
+    // what opening it threw. Start-up asks for it before the GUI starts,
+    // which takes as long.
     static void connectAhead();
     void disconnect();
     bool isConnected() const { return conn_ != nullptr; }
@@ -85,6 +86,7 @@ private:
     void releaseDatasets();
     std::unique_ptr<db::Connection> conn_;
     QStringList damage_;
+    bool checkedAtOpen_ = false;  // the connection came checked from connectAhead()
 };
 
 // The one instance, set while it lives.

@@ -110,6 +110,7 @@ TEST_F(StartupTest, AConnectionOpenedAheadStartsAsTheOneOpenedAtStart) {
         {"organisations", [this] { makeDb(); addOrganisation(); }},
         {"missing", [] {}},
         {"not a database", [this] { fixture::writeNonDatabase(pf.path()); }},
+        {"damaged", [this] { makeDamagedDb(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,6 +221,20 @@ TEST_F(StartupTest, ADamagedDatabaseIsNamedAtStart) {
         << m.text.toStdString();
     EXPECT_TRUE(m.text.contains(QStringLiteral("Обнаружено: "))) << m.text.toStdString();
     EXPECT_TRUE(databaseBytes() == before) << "the damaged file was written";
+}
+
+// The connection opened while Qt starts comes checked: start-up waits for
+// the check no longer than for the opening.
+TEST_F(StartupTest, TheConnectionOpenedAheadComesChecked) {
+    makeDamagedDb();
+    TDM::connectAhead();
+    TDM dm;
+    dm.connect();
+    EXPECT_TRUE(dm.damaged());
+    dm.disconnect();
+    TDM::connectAhead();
+    dm.connect();
+    EXPECT_TRUE(dm.damaged()) << "every connection opened ahead is checked";
 }
 
 TEST_F(StartupTest, MissingDatabaseStaysMissing) {
